@@ -1,0 +1,32 @@
+// Copies of screen cells: the whole screen, or a rectangle of it.
+#pragma once
+
+#include <vector>
+
+#include "kit/screen.h"
+#include "kit/window.h"
+
+namespace kit {
+
+struct ScreenCopy {
+  std::vector<Cell> cells;
+};
+
+struct AreaCopy {
+  Rect rect;
+  std::vector<Cell> cells;
+};
+
+// flag 1: copies the whole screen into a new buffer (buffer ignored) and
+// returns it, or null when memory is short. flag 0: copies `buffer` back onto
+// the screen, frees it and returns null. The cursor is left alone.
+ScreenCopy* save_screen(int flag, ScreenCopy* buffer);
+inline ScreenCopy* save_screen() { return save_screen(1, nullptr); }
+inline void restore_screen(ScreenCopy* buffer) { save_screen(0, buffer); }
+
+// Copies a screen rectangle, corners included; null when memory is short.
+AreaCopy* save_area(int top, int left, int bottom, int right);
+// Writes the copy back where it came from and frees it; null does nothing.
+int restore_area(AreaCopy* area);
+
+}  // namespace kit

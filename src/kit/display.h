@@ -1,0 +1,51 @@
+// What the kit needs from the world outside the model: a place to show it,
+// a keyboard and a clock. The terminal presenter is the real one; tests use a
+// scripted one.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/screen.h"
+
+namespace kit {
+
+enum class Probe {
+  ready,
+  no_terminal,     // no controlling terminal to draw on
+  unknown_type,    // TERM names no terminal description
+  narrow,          // fewer than 80 columns
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // Checked once at kit start-up; nothing on the terminal changes.
+  virtual Probe probe() = 0;
+  // Full-screen mode begins: from here on the model is what the terminal shows.
+  virtual void begin() = 0;
+  // Brings the terminal up to date with the model (nothing before begin()).
+  virtual void show(const Screen& s) = 0;
+  // Blocks until a key arrives and returns its PC key code.
+  virtual std::uint16_t next_key() = 0;
+  // A timed pause of the opening effect.
+  virtual void pause_ms(int ms) = 0;
+  virtual void beep() = 0;
+  // Gives the terminal back as it was before begin(); harmless when not begun.
+  virtual void end() = 0;
+};
+
+// The display in use; a do-nothing one until set_display() is called.
+Display& display();
+void set_display(Display* d);
+
+}  // namespace kit
+
+namespace kit {
+
+// Full-screen mode, entered when the run starts viewing and left at its end.
+void begin_full_screen();
+void end_full_screen();
+bool in_full_screen();
+
+}  // namespace kit

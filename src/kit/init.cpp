@@ -1,0 +1,71 @@
+#include "kit/init.h"
+
+#include <cstdio>
+
+#include "kit/critical.h"
+#include "kit/display.h"
+#include "kit/window.h"
+#include "sys/console.h"
+#include "sys/faults.h"
+
+namespace kit {
+namespace {
+
+// The kit's working buffer on the PC; asked for so that a machine short of
+// memory is refused before anything is shown.
+constexpr std::size_t WORK_BUFFER_BYTES = 4096;
+
+struct CursorState {
+  int row = 0, col = 0;
+  CursorShape shape = CursorShape::normal;
+};
+CursorState start_cursor;
+
+[[noreturn]] void refuse(const char* why, bool bell, int status) {
+  std::fprintf(stderr, "\n%s%s\n", why, bell ? "\a" : "");
+  sys::end_run(status);
+}
+
+// Runs first at every end of the run after start-up, Abort excepted.
+void exit_hook() {
+  screen().cursor_row = start_cursor.row;
+  screen().cursor_col = start_cursor.col;
+  screen().cursor_shape = start_cursor.shape;
+  sys::set_critical_handler(nullptr);
+  if (in_full_screen()) display().show(screen());
+  end_full_screen();
+}
+
+}  // namespace
+
+void TcxlInit() {
+  // DOS 2.0 or later is always at hand here.
+  if (!sys::allocation_allowed(WORK_BUFFER_BYTES))
+    refuse("Insufficient memory for program -- exiting!", true, 254);
+  switch (display().probe()) {
+    case Probe::ready: break;
+    case Probe::no_terminal: refuse("No terminal to display on -- exiting!", true, 255);
+    case Probe::unknown_type:
+      refuse("Unknown terminal type, see TERM -- exiting!", true, 255);
+    case Probe::narrow: refuse("Unsupported 40-column video mode -- exiting!", true, 255);
+  }
+  // National language data is the locale, which the presenter takes from the
+  // environment; one that cannot be set falls back to plain glyphs.
+
+  const Screen& s = screen();
+  start_cursor = CursorState{s.cursor_row, s.cursor_col, s.cursor_shape};
+  sys::set_console_clear_attr(s.at(s.cursor_row, s.cursor_col).attr & 0x7F);
+  sys::set_critical_handler(critical_error_prompt);
+  sys::set_exit_hook(exit_hook);
+}
+
+void reset_kit() {
+  end_full_screen();
+  reset_windows();
+  blank_screen(screen());
+  start_cursor = {};
+  sys::set_critical_handler(nullptr);
+  sys::set_exit_hook(nullptr);
+}
+
+}  // namespace kit

@@ -1,0 +1,29 @@
+// PC key codes: scan code in the high byte, character in the low byte.
+// Named PC_ so that they never meet the KEY_ macros of curses.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+constexpr std::uint16_t PC_UP = 0x4800;
+constexpr std::uint16_t PC_DOWN = 0x5000;
+constexpr std::uint16_t PC_PGUP = 0x4900;
+constexpr std::uint16_t PC_PGDN = 0x5100;
+constexpr std::uint16_t PC_HOME = 0x4700;
+constexpr std::uint16_t PC_END = 0x4F00;
+constexpr std::uint16_t PC_ALT_H = 0x2300;
+constexpr std::uint16_t PC_ALT_X = 0x2D00;
+
+// Scan code of a letter key on the PC keyboard ('a'..'z', either case), 0 otherwise.
+std::uint8_t letter_scan_code(char letter);
+
+// The code of Alt with that letter: its scan code, no character.
+inline std::uint16_t alt_key(char letter) {
+  return static_cast<std::uint16_t>(letter_scan_code(letter) << 8);
+}
+
+// Waits for the next key, after bringing the terminal up to date.
+std::uint16_t read_key();
+
+}  // namespace kit

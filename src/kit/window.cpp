@@ -1,0 +1,204 @@
+#include "kit/window.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "kit/display.h"
+#include "sys/faults.h"
+
+namespace kit {
+namespace {
+
+// Border characters: top-left, top, top-right, left, right, bottom-left,
+// bottom, bottom-right.
+constexpr std::uint8_t BORDERS[5][8] = {
+    {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},  // single line
+    {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC},  // double line
+    {0xD6, 0xC4, 0xB7, 0xBA, 0xBA, 0xD3, 0xC4, 0xBD},  // double sides
+    {0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE},  // double top and bottom
+    {0xDC, 0xDC, 0xDC, 0xDD, 0xDE, 0xDF, 0xDF, 0xDF},  // half blocks
+};
+
+std::vector<std::unique_ptr<Window>> stack;
+
+void put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
+  if (Screen::contains(row, col)) screen().at(row, col) = Cell{ch, attr};
+}
+
+// Draws a window's look over a rectangle: border, then blank interior.
+void draw_rect(const Rect& r, int style, std::uint8_t border_attr, std::uint8_t interior_attr) {
+  Rect inner = r;
+  if (style != STYLE_NONE) {
+    const std::uint8_t* b = BORDERS[style];
+    put(r.top, r.left, b[0], border_attr);
+    put(r.top, r.right, b[2], border_attr);
+    put(r.bottom, r.left, b[5], border_attr);
+    put(r.bottom, r.right, b[7], border_attr);
+    for (int c = r.left + 1; c < r.right; ++c) {
+      put(r.top, c, b[1], border_attr);
+      put(r.bottom, c, b[6], border_attr);
+    }
+    for (int row = r.top + 1; row < r.bottom; ++row) {
+      put(row, r.left, b[3], border_attr);
+      put(row, r.right, b[4], border_attr);
+    }
+    inner = Rect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1};
+  }
+  for (int row = inner.top; row <= inner.bottom; ++row)
+    for (int c = inner.left; c <= inner.right; ++c) put(row, c, ' ', interior_attr);
+}
+
+}  // namespace
+
+Rect Window::interior() const {
+  if (!bordered()) return outer;
+  return Rect{outer.top + 1, outer.left + 1, outer.bottom - 1, outer.right - 1};
+}
+
+Window* active_window() { return stack.empty() ? nullptr : stack.back().get(); }
+
+void reset_windows() { stack.clear(); }
+
+void sync_hardware_cursor() {
+  const Window* w = active_window();
+  if (!w) return;
+  const Rect in = w->interior();
+  const int row = std::clamp(in.top + w->row, 0, SCREEN_ROWS - 1);
+  const int col = std::clamp(in.left + w->col, 0, SCREEN_COLS - 1);
+  screen().cursor_row = row;
+  screen().cursor_col = col;
+}
+
+std::vector<Rect> opening_steps(const Rect& w) {
+  // The window grows from its centre: each step moves the top and bottom
+  // edges one row out and the sides two columns out. An edge that would be
+  // carried past the window's own edge stays there and is done; the steps end
+  // with the one in which the last edge became done.
+  const int centre_row = w.top + (w.bottom - w.top) / 2;
+  const int centre_col = w.left + (w.right - w.left) / 2;
+  Rect cur{centre_row, centre_col, std::min(centre_row + 1, w.bottom),
+           std::min(centre_col + 1, w.right)};
+  bool top_done = false, bottom_done = false, left_done = false, right_done = false;
+  std::vector<Rect> steps;
+  while (!(top_done && bottom_done && left_done && right_done)) {
+    auto move = [](int& edge, int by, int limit, bool& done, bool outward_is_down) {
+      if (done) return;
+      const int next = edge + by;
+      const bool past = outward_is_down ? next > limit : next < limit;
+      if (past) {
+        edge = limit;
+        done = true;
+      } else {
+        edge = next;
+      }
+    };
+    move(cur.top, -1, std::max(w.top, 0), top_done, false);
+    move(cur.bottom, +1, w.bottom, bottom_done, true);
+    move(cur.left, -2, std::max(w.left, 0), left_done, false);
+    move(cur.right, +2, w.right, right_done, true);
+    steps.push_back(cur);
+  }
+  return steps;
+}
+
+int open_window(int top, int left, int bottom, int right, int style, int border_attr,
+                int interior_attr) {
+  const bool effect = (style & STYLE_EFFECT) != 0;
+  style &= ~STYLE_EFFECT;
+  if (style < 0 || style > STYLE_NONE) return 0;
+  const int min_span = style == STYLE_NONE ? 0 : 1;
+  if (bottom - top < min_span || right - left < min_span) return 0;
+  if (!Screen::contains(top, left) || !Screen::contains(bottom, right)) return 0;
+
+  const Rect outer{top, left, bottom, right};
+  const std::size_t cells =
+      static_cast<std::size_t>((bottom - top + 1) * (right - left + 1));
+  if (!sys::allocation_allowed(sizeof(Window) + cells * sizeof(Cell))) return 0;
+
+  auto w = std::make_unique<Window>();
+  w->outer = outer;
+  w->style = style;
+  w->border_attr = static_cast<std::uint8_t>(border_attr);
+  w->own_attr = static_cast<std::uint8_t>(interior_attr);
+  w->text_attr = w->own_attr;
+  w->under.reserve(cells);
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) w->under.push_back(screen().at(r, c));
+  stack.push_back(std::move(w));
+
+  if (effect) {
+    for (const Rect& step : opening_steps(outer)) {
+      draw_rect(step, style, static_cast<std::uint8_t>(border_attr),
+                static_cast<std::uint8_t>(interior_attr));
+      display().show(screen());
+      display().pause_ms(EFFECT_PAUSE_MS);
+    }
+  } else {
+    draw_rect(outer, style, static_cast<std::uint8_t>(border_attr),
+              static_cast<std::uint8_t>(interior_attr));
+  }
+  sync_hardware_cursor();
+  return static_cast<int>(stack.size());
+}
+
+int close_window() {
+  Window* w = active_window();
+  if (!w) return -1;
+  window_shadow(0, 0);
+  std::size_t i = 0;
+  for (int r = w->outer.top; r <= w->outer.bottom; ++r)
+    for (int c = w->outer.left; c <= w->outer.right; ++c) screen().at(r, c) = w->under[i++];
+  stack.pop_back();
+  sync_hardware_cursor();
+  return 0;
+}
+
+int border_text(const char* text, int place, int offset, int attr) {
+  const Window* w = active_window();
+  if (!w || !w->bordered() || !text) return -1;
+  const int length = static_cast<int>(std::char_traits<char>::length(text));
+  const int first = w->outer.left + offset;
+  if (first + length - 1 > w->outer.right) return -1;
+  const int row = place == 0 ? w->outer.top : w->outer.bottom;
+  for (int i = 0; i < length; ++i)
+    put(row, first + i, static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(attr));
+  return 0;
+}
+
+int window_shadow(int on, int attr) {
+  Window* w = active_window();
+  if (!w) return -1;
+  if (!on) {
+    if (w->shadowed) {
+      for (const auto& [index, old] : w->under_shadow) screen().cells[index] = old;
+      w->under_shadow.clear();
+      w->shadowed = false;
+    }
+    return 0;
+  }
+  if (w->shadowed) return 0;
+
+  // A band one row below and two columns right of the window, clipped to
+  // the screen.
+  const Rect o = w->outer;
+  std::vector<int> strip;
+  for (int r = o.top + 1; r <= o.bottom; ++r)
+    for (int c = o.right + 1; c <= o.right + 2; ++c)
+      if (Screen::contains(r, c)) strip.push_back(r * SCREEN_COLS + c);
+  for (int c = o.left + 2; c <= o.right + 2; ++c)
+    if (Screen::contains(o.bottom + 1, c)) strip.push_back((o.bottom + 1) * SCREEN_COLS + c);
+
+  if (!sys::allocation_allowed(strip.size() * (sizeof(int) + sizeof(Cell)))) return -2;
+  w->under_shadow.clear();
+  for (int index : strip) {
+    Cell& cell = screen().cells[static_cast<std::size_t>(index)];
+    w->under_shadow.emplace_back(index, cell);
+    cell.attr = static_cast<std::uint8_t>(attr | (cell.attr & 0x80));
+  }
+  w->shadowed = true;
+  w->shadow_attr = static_cast<std::uint8_t>(attr);
+  sync_hardware_cursor();
+  return 0;
+}
+
+}  // namespace kit

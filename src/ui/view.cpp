@@ -1,0 +1,126 @@
+#include "ui/view.h"
+
+#include "app/startup.h"
+#include "kit/display.h"
+#include "kit/keys.h"
+#include "kit/window.h"
+#include "log/color_of_line.h"
+#include "log/line_table.h"
+#include "ui/frame.h"
+#include "ui/help.h"
+
+std::int16_t cur_line = 0;
+
+namespace {
+
+constexpr int BOTTOM_ROW = VIEW_ROWS - 1;
+
+// Chooses the line's colour and makes it the attribute of what follows.
+void set_line_colour(int line) {
+  color_line = static_cast<std::int16_t>(line);
+  color_of_line();
+  kit::set_window_attr(line_attr & 0xFF);
+}
+
+void print_line(int line, const char* format) {
+  set_line_colour(line);
+  kit::window_printf(format, line_table[line]);
+}
+
+// One row toward older lines: the rows move up, line cur_line enters at the
+// bottom.
+void step_older() {
+  set_line_colour(cur_line);
+  kit::window_goto(BOTTOM_ROW, 0);
+  kit::scroll_window_line(1, BOTTOM_ROW, 1);
+  kit::window_printf(" %s\r\n", line_table[cur_line]);
+  --cur_line;
+}
+
+// One row toward newer lines: the rows move down, line cur_line + 20 enters
+// at the top.
+void step_newer() {
+  set_line_colour(cur_line + 20);
+  kit::window_goto(0, 0);
+  kit::scroll_window_line(1, 0, 0);
+  kit::window_printf(" %s", line_table[cur_line + 20]);
+  ++cur_line;
+}
+
+// Up places the cursor and scrolls before it chooses the new line's colour,
+// so the blank row opens in the attribute of the line printed before.
+void step_up() {
+  kit::window_goto(0, 0);
+  kit::scroll_window_line(1, 0, 0);
+  set_line_colour(cur_line + 20);
+  kit::window_printf(" %s", line_table[cur_line + 20]);
+  ++cur_line;
+}
+
+// Each one-row step of a page key reaches the screen on its own.
+void show_step() { kit::display().show(kit::screen()); }
+
+// Clears the window and prints 19 lines from `top` down.
+void redraw_from(int top) {
+  kit::clear_window(LOG_WINDOW_ATTR);
+  cur_line = static_cast<std::int16_t>(top);
+  for (int row = 0; row < VIEW_ROWS; ++row) {
+    print_line(cur_line, " %s\r\n");
+    --cur_line;
+  }
+}
+
+void page_down() {
+  const int steps = cur_line >= 20 ? PAGE_STEP : cur_line + 1;
+  for (int i = 0; i < steps; ++i) {
+    step_older();
+    show_step();
+  }
+}
+
+void page_up() {
+  const std::int32_t newer = num_lines - cur_line - 20;
+  const std::int32_t steps = newer >= PAGE_STEP ? PAGE_STEP : newer;
+  for (std::int32_t i = 0; i < steps; ++i) {
+    step_newer();
+    show_step();
+  }
+}
+
+}  // namespace
+
+void run_view() {
+  cur_line = static_cast<std::int16_t>(num_lines - 1);
+  std::int16_t printed = 0;
+  bool page_full = false;
+  while (cur_line > 0) {
+    if (printed == VIEW_ROWS) {
+      page_full = true;
+      break;
+    }
+    print_line(cur_line, " %s\r\n");
+    ++printed;
+    --cur_line;
+  }
+  // The first page never shows line 0, so a log needs 21 lines for the key
+  // loop; a shorter one ends here.
+  if (!page_full) end_program();
+
+  for (;;) {
+    switch (kit::read_key()) {
+      case kit::PC_DOWN:
+        if (cur_line >= 1) step_older();
+        break;
+      case kit::PC_UP:
+        if (cur_line + 21 <= num_lines) step_up();
+        break;
+      case kit::PC_PGDN: page_down(); break;
+      case kit::PC_PGUP: page_up(); break;
+      case kit::PC_HOME: redraw_from(num_lines - 1); break;
+      case kit::PC_END: redraw_from(18); break;
+      case kit::PC_ALT_H: show_help(); break;
+      case kit::PC_ALT_X: end_program();
+      default: break;
+    }
+  }
+}

@@ -1,0 +1,69 @@
+// A display for running the program in-process: keys come from a script,
+// every picture shown is kept, pauses take no time, and the end of the run
+// is thrown as RunEnded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "kit/display.h"
+#include "kit/init.h"
+#include "kit/screen.h"
+#include "sys/console.h"
+#include "sys/faults.h"
+
+struct RunEnded {
+  int status;
+};
+
+// Thrown when the program waits for a key that the script does not have.
+struct KeysRanOut {};
+
+class ScriptedDisplay final : public kit::Display {
+ public:
+  std::deque<std::uint16_t> keys;
+  std::vector<kit::Screen> shown;
+  std::vector<int> pauses;
+  kit::Probe probe_result = kit::Probe::ready;
+  int begun = 0, ended = 0;
+
+  kit::Probe probe() override { return probe_result; }
+  void begin() override { ++begun; }
+  void show(const kit::Screen& s) override { shown.push_back(s); }
+  std::uint16_t next_key() override {
+    if (keys.empty()) throw KeysRanOut{};
+    const std::uint16_t k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  void pause_ms(int ms) override { pauses.push_back(ms); }
+  void beep() override {}
+  void end() override { ++ended; }
+};
+
+// Installs a scripted display on a fresh kit for the length of a test.
+class ScriptedRun {
+ public:
+  ScriptedDisplay display;
+
+  ScriptedRun() {
+    kit::reset_kit();
+    kit::set_display(&display);
+    sys::set_run_ender([](int status) { throw RunEnded{status}; });
+  }
+  ~ScriptedRun() {
+    kit::reset_kit();
+    kit::set_display(nullptr);
+    sys::set_run_ender(nullptr);
+    sys::set_fault_injector(nullptr);
+  }
+};
+
+// Rows of the model as text, one string per row, for golden comparisons.
+inline std::string row_text(const kit::Screen& s, int row, int from = 0, int to = kit::SCREEN_COLS - 1) {
+  std::string text;
+  for (int c = from; c <= to; ++c) text += static_cast<char>(s.at(row, c).ch);
+  return text;
+}

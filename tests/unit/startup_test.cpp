@@ -1,0 +1,175 @@
+// The program's start-up and its ways out, run in-process on the model.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/startup.h"
+#include "kit/keys.h"
+#include "log/line_table.h"
+#include "scripted_display.h"
+#include "ui/view.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  ScriptedRun run;
+  fs::path dir;
+
+  void SetUp() override {
+    char name[] = "/tmp/tarnwick-startup-XXXXXX";
+    dir = mkdtemp(name);
+    clear_line_table();
+    num_lines = 0;
+    saved_screen = nullptr;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path log_of(std::size_t bytes) {
+    const fs::path p = dir / "CALLER";
+    std::ofstream out(p, std::ios::binary);
+    for (std::size_t i = 0; i < bytes; ++i) out.put(i % 64 == 62 ? '\r' : i % 64 == 63 ? '\n' : 'x');
+    return p;
+  }
+
+  // Runs the program to its end; returns the status and what it printed.
+  std::pair<int, std::string> run_program(std::vector<std::string> args) {
+    args.insert(args.begin(), "tarnwick");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+      status = program_main(static_cast<int>(args.size()), argv.data());
+    } catch (const RunEnded& end) {
+      status = end.status;
+    }
+    return {status, testing::internal::GetCapturedStdout()};
+  }
+};
+
+TEST_F(StartupTest, LineCountFromTheLength) {
+  const std::pair<std::size_t, int> cases[] = {
+      {0, 0},       {63, 0},      {64, 1},       {100, 1},     {1280, 20},
+      {1344, 21},   {44799, 699}, {44800, 700},  {44864, 700}, {64 * 5000, 700},
+  };
+  for (const auto& [bytes, lines] : cases) {
+    kit::reset_kit();
+    const fs::path log = log_of(bytes);
+    // Alt-X ends the view when the log is long enough for the key loop.
+    run.display.keys = {kit::PC_ALT_X};
+    const auto [status, out] = run_program({log.string()});
+    EXPECT_EQ(status, 0) << bytes;
+    EXPECT_EQ(num_lines, lines) << bytes;
+  }
+}
+
+TEST_F(StartupTest, UsageWithoutAnArgument) {
+  const auto [status, out] = run_program({});
+  EXPECT_EQ(status, 10);
+  EXPECT_EQ(out,
+            "\r\n"
+            "Tarnwick v1.1 PCBoard Caller Log Viewer\r\n"
+            "Copyright (C) 2026, The Tarnwick Team. Free to use and share.\r\n"
+            "\r\n"
+            "This program colorizes and displays a PCBoard 14.x CALLER log file\r\n"
+            "in reverse order, so most recent activity is shown first.\r\n"
+            "\r\n"
+            "Run it by typing:   Tarnwick <filename>\r\n"
+            "\r\n"
+            "Where <filename> is the name of the caller log to display.\r\n"
+            "\r\n"
+            "\r\n");
+  EXPECT_EQ(run.display.begun, 0) << "the terminal is not taken over";
+}
+
+TEST_F(StartupTest, OpenFailureRestoresTheScreenAndEndsWithOne) {
+  kit::screen().at(5, 5) = kit::Cell{'D', 0x07};  // what the user had
+  const auto [status, out] = run_program({(dir / "missing").string(), "ignored"});
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "Unable to open " + (dir / "missing").string() +
+                     " file\r\n\r\nSHARE.EXE must be loaded to run Tarnwick on a network!\r\n");
+  EXPECT_EQ(kit::screen().at(5, 5).ch, 'D');
+  EXPECT_FALSE(fs::exists(dir / "missing")) << "nothing is created";
+
+  const auto [status2, out2] = run_program({""});
+  EXPECT_EQ(out2.substr(0, 22), "Unable to open  file\r\n");
+}
+
+TEST_F(StartupTest, ScreenSaveFailureIsReportedAndTheRunGoesOn) {
+  // The kit needs its own memory first; fail only the allocations after it.
+  int allocations = 0;
+  sys::set_fault_injector([&](sys::Op op) {
+    return op == sys::Op::allocate && ++allocations == 2 ? ENOMEM : 0;
+  });
+  const auto [status, out] = run_program({});
+  EXPECT_EQ(out.substr(0, 29), "Unable to save video screen\r\n");
+  EXPECT_EQ(status, 10);
+}
+
+TEST_F(StartupTest, KitRefusals) {
+  struct Case {
+    kit::Probe probe;
+    bool no_memory;
+    int status;
+  } cases[] = {
+      {kit::Probe::ready, true, 254},
+      {kit::Probe::narrow, false, 255},
+      {kit::Probe::no_terminal, false, 255},
+      {kit::Probe::unknown_type, false, 255},
+  };
+  for (const Case& c : cases) {
+    kit::reset_kit();
+    run.display.probe_result = c.probe;
+    sys::set_fault_injector([&](sys::Op op) { return c.no_memory && op == sys::Op::allocate ? ENOMEM : 0; });
+    testing::internal::CaptureStderr();
+    const auto [status, out] = run_program({});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(out, "") << "not even the usage text";
+    EXPECT_EQ(err.front(), '\n');
+    EXPECT_EQ(err.substr(err.size() - 2), "\a\n");
+  }
+  EXPECT_EQ(run.display.begun, 0);
+}
+
+TEST_F(StartupTest, ShortLogEndsAtOnceBlankWithTheCursorBack) {
+  kit::screen().cursor_row = 7;
+  kit::screen().cursor_col = 3;
+  const auto [status, out] = run_program({log_of(64 * 20).string()});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "");
+  const kit::Screen& s = kit::screen();
+  for (const kit::Cell& c : s.cells) ASSERT_EQ(c, (kit::Cell{' ', 0x07}));
+  EXPECT_EQ(s.cursor_row, 7);
+  EXPECT_EQ(s.cursor_col, 3);
+  EXPECT_EQ(s.cursor_shape, kit::CursorShape::normal);
+  EXPECT_EQ(run.display.begun, 1);
+  EXPECT_EQ(run.display.ended, 1);
+}
+
+TEST_F(StartupTest, LengthFailureNeverEndsAsSuccess) {
+  const fs::path log = log_of(640);
+  // A path whose message is 256 characters long would give status 0.
+  const std::string path = log.string();
+  sys::set_fault_injector([](sys::Op op) { return op == sys::Op::length ? EINVAL : 0; });
+  const auto [status, out] = run_program({path});
+  EXPECT_EQ(out, "Unable to determine size of file " + path);
+  EXPECT_EQ(status, static_cast<int>((33 + path.size()) % 256));
+
+  const std::string long_path =
+      dir.string() + std::string(256 - 33 - dir.string().size() - 6, '/') + "CALLER";
+  const auto [status2, out2] = run_program({long_path});
+  EXPECT_EQ(out2.size(), 256u);
+  EXPECT_NE(status2, 0);
+}
+
+}  // namespace
