@@ -1,0 +1,80 @@
+#include "log/color_of_line.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "log/line_table.h"
+
+std::int16_t color_line = 0;
+std::uint16_t line_attr = 7;
+
+constexpr int FRAGMENT_COUNT = 30;
+constexpr int FRAGMENT_SIZE = 11;
+constexpr std::uint16_t DEFAULT_ATTR = 7;  // light grey on black
+
+// Keyword fragments in search order; the first one found in a line decides
+// its colour. Rows are NUL-padded; an 11-character fragment fills its row
+// with no NUL at all.
+static const char fragments[FRAGMENT_COUNT][FRAGMENT_SIZE] = {
+    "*******",
+    "* NEW",
+    "VOVI.EXE",
+    ") (",
+    "e Le",
+    "ge Ki:",
+    "Attempted",
+    {')', ' ', 'n', 'o', 't', ' ', 'f', 'o', 'u', 'n', 'd'},
+    {'o', 'r', 't', 'e', 'd', ' ', 'u', 's', 'i', 'n', 'g'},
+    "not avail",
+    "(D)",
+    "not reg",
+    "ss De",
+    "Keyboard",
+    "d Failure",
+    "Comment",
+    "Completed",
+    "aged",
+    "or CHAT",
+    "Opened D",
+    "uplica",
+    "orry",
+    "nsuffic",
+    "Scheduled",
+    "arrier",
+    "xceeded",
+    "nld:",
+    "ence Jo",
+    "etin Read",
+    "tch Upld:",
+};
+
+// The text attribute of each fragment row.
+static const std::uint16_t colours[FRAGMENT_COUNT] = {
+    0x06, 0x0D, 0x02, 0x0B, 0x09, 0x04, 0x0C, 0x0C, 0x0C, 0x0C,
+    0x0E, 0x0C, 0x0C, 0x09, 0x0C, 0x0E, 0x0F, 0x0E, 0x0A, 0x0A,
+    0x0A, 0x04, 0x04, 0x0F, 0x0C, 0x05, 0x0E, 0x02, 0x03, 0x0F,
+};
+
+namespace {
+
+std::string_view fragment(int row) {
+  return {fragments[row], strnlen(fragments[row], FRAGMENT_SIZE)};
+}
+
+}  // namespace
+
+std::uint16_t color_of_line() {
+  line_attr = DEFAULT_ATTR;
+  // A slot outside the table holds no line.
+  if (color_line < 0 || color_line >= MAX_LINES) return line_attr;
+
+  const char* slot = line_table[color_line];
+  const std::string_view line(slot, strnlen(slot, RECORD_SIZE));
+  for (int row = 0; row < FRAGMENT_COUNT; ++row) {
+    if (line.find(fragment(row)) != std::string_view::npos) {
+      line_attr = colours[row];
+      break;
+    }
+  }
+  return line_attr;
+}

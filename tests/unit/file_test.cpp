@@ -1,0 +1,246 @@
+// The log's file services: the text-mode read rules, an open that never
+// creates, 64-bit lengths, and the answers of the critical-error prompt.
+#include "sys/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sys/faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text_of(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tarnwick-file-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (int fd : open_) sys::file_close(fd);
+    sys::set_fault_injector(nullptr);
+    sys::set_critical_handler(nullptr);
+    fs::remove_all(dir_);
+  }
+
+  std::string write_file(const std::string& bytes, const char* name = "caller") {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  int open_bytes(const std::string& bytes) {
+    const int fd = sys::file_open_shared(write_file(bytes).c_str());
+    if (fd >= 0) open_.push_back(fd);
+    return fd;
+  }
+  static off_t position(int fd) { return lseek(fd, 0, SEEK_CUR); }
+  static std::string read64(int fd) {
+    char buffer[64];
+    const int n = sys::file_read_text(fd, buffer, 64);
+    return n < 0 ? "<failed>" : std::string(buffer, static_cast<std::size_t>(n));
+  }
+
+  fs::path dir_;
+  std::vector<int> open_;
+};
+
+struct ReadCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> deliveries;  // each 64-byte read in turn, then 0
+  off_t position_after_first;
+};
+
+TEST_F(FileTest, ReadsFollowTheTextModeRules) {
+  const std::string text62 = text_of(62, 'A');
+  const std::string text63 = text_of(63, 'B');
+  const ReadCase cases[] = {
+      {"well-formed record: 62 text bytes and the LF", text62 + "\r\n", {text62 + "\n"}, 64},
+      {"CR inside the text is dropped, bytes move up",
+       "abcde\r" + text_of(56, 'x') + "\r\n", {"abcde" + text_of(56, 'x') + "\n"}, 64},
+      {"CR as the last byte obtained gives way to the 65th", text63 + "\r\nnext",
+       {text63 + "\n", "next"}, 65},
+      {"CR at the very end of the file is dropped", "0123456789\r", {"0123456789"}, 11},
+      {"a run of CRs behind the last byte all give way", text63 + "\r\r\rX",
+       {text63 + "X"}, 67},
+      {"Ctrl-Z standing in for the last CR ends the data", text63 + "\r\x1a" + "after",
+       {text63}, 64},
+      {"Ctrl-Z at byte 10 ends the data there", "0123456789\x1a" "abc\r\n" + text62 + "\r\n",
+       {"0123456789"}, 10},
+      {"Ctrl-Z at byte 0", "\x1a" + text62 + "\r\n", {}, 0},
+      {"a NUL is data to the reader", std::string("abc\0def", 7) + text_of(55, 'z') + "\r\n",
+       {std::string("abc\0def", 7) + text_of(55, 'z') + "\n"}, 64},
+      {"the last short record of a file", text62 + "\r\n" + "short\r\n",
+       {text62 + "\n", "short\n"}, 64},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = open_bytes(c.file);
+    ASSERT_GE(fd, 0);
+    for (std::size_t i = 0; i < c.deliveries.size(); ++i) {
+      EXPECT_EQ(read64(fd), c.deliveries[i]);
+      if (i == 0) {
+        EXPECT_EQ(position(fd), c.position_after_first);
+      }
+    }
+    if (c.deliveries.empty()) {
+      EXPECT_EQ(read64(fd), "");
+      EXPECT_EQ(position(fd), c.position_after_first);
+    }
+    // The end stays the end, also after a Ctrl-Z with data behind it.
+    EXPECT_EQ(read64(fd), "");
+    EXPECT_EQ(read64(fd), "");
+  }
+}
+
+TEST_F(FileTest, ShortAnswersFromAPipeAreCompletedToAWholeRecord) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string record = text_of(62, 'P') + "\r\n";
+  std::thread writer([&] {
+    EXPECT_EQ(write(ends[1], record.data(), 30), 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(write(ends[1], record.data() + 30, 34), 34);
+    close(ends[1]);
+  });
+  char buffer[64];
+  EXPECT_EQ(sys::file_read_text(ends[0], buffer, 64), 63);
+  EXPECT_EQ(std::string(buffer, 63), text_of(62, 'P') + "\n");
+  writer.join();
+  EXPECT_EQ(sys::file_read_text(ends[0], buffer, 64), 0);
+  close(ends[0]);
+}
+
+TEST_F(FileTest, OpenNeverCreatesAndRefusesADirectory) {
+  const fs::path missing = dir_ / "no-such-log";
+  EXPECT_EQ(sys::file_open_shared(missing.c_str()), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(fs::exists(missing));
+
+  EXPECT_EQ(sys::file_open_shared(dir_.c_str()), -1);
+  EXPECT_EQ(errno, EISDIR);
+}
+
+TEST_F(FileTest, AFifoOpensWithoutWaitingAndHasNoLength) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int fd = sys::file_open_shared(fifo.c_str());  // would hang without a writer if blocking
+  ASSERT_GE(fd, 0);
+  open_.push_back(fd);
+  EXPECT_EQ(sys::file_length(fd), -1);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+}
+
+TEST_F(FileTest, LengthAndSeekUse64BitOffsets) {
+  const std::string path = write_file("");
+  const std::int64_t five_gib = std::int64_t{5} << 30;
+  if (truncate(path.c_str(), static_cast<off_t>(five_gib)) != 0)
+    GTEST_SKIP() << "the temp filesystem refuses a 5 GiB sparse file";
+  const int fd = sys::file_open_shared(path.c_str());
+  ASSERT_GE(fd, 0);
+  open_.push_back(fd);
+  ASSERT_EQ(lseek(fd, 100, SEEK_SET), 100);
+  EXPECT_EQ(sys::file_length(fd), five_gib);
+  EXPECT_EQ(position(fd), 100);  // taking the length leaves the position
+  EXPECT_EQ(sys::file_seek_end(fd, -44800), five_gib - 44800);
+}
+
+TEST_F(FileTest, SeekBeforeTheStartFails) {
+  const int fd = open_bytes(text_of(100, 'a'));
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(sys::file_seek_end(fd, -128), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(sys::file_seek_end(fd, -64), 36);
+}
+
+// Fails the first read call with `err`; counts the prompt's questions.
+struct FailFirstRead {
+  int err;
+  int calls = 0;
+  int operator()(sys::Op op) { return op == sys::Op::read && calls++ == 0 ? err : 0; }
+};
+
+TEST_F(FileTest, RetryRepeatsAFailedRead) {
+  const int fd = open_bytes(text_of(62, 'R') + "\r\n");
+  ASSERT_GE(fd, 0);
+  auto injector = std::make_shared<FailFirstRead>(FailFirstRead{EIO});
+  sys::set_fault_injector([injector](sys::Op op) { return (*injector)(op); });
+  int asked = 0;
+  sys::set_critical_handler([&](sys::Op op, int err) {
+    ++asked;
+    EXPECT_EQ(op, sys::Op::read);
+    EXPECT_EQ(err, EIO);
+    return sys::CriticalAnswer::retry;
+  });
+  EXPECT_EQ(read64(fd), text_of(62, 'R') + "\n");
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(FileTest, CancelAndErrorsOfTheRequestFailTheRead) {
+  struct Case {
+    int err;
+    bool asked;
+  };
+  for (const Case c : {Case{EIO, true}, Case{EBADF, false}}) {
+    SCOPED_TRACE(c.err);
+    const int fd = open_bytes(text_of(62, 'C') + "\r\n");
+    ASSERT_GE(fd, 0);
+    auto injector = std::make_shared<FailFirstRead>(FailFirstRead{c.err});
+    sys::set_fault_injector([injector](sys::Op op) { return (*injector)(op); });
+    bool asked = false;
+    sys::set_critical_handler([&](sys::Op, int) {
+      asked = true;
+      return sys::CriticalAnswer::cancel;
+    });
+    EXPECT_EQ(read64(fd), "<failed>");
+    EXPECT_EQ(errno, c.err);
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
+TEST_F(FileTest, IgnoreLeavesABlankLineWhereTheRecordWasLost) {
+  const int fd = open_bytes(text_of(62, '1') + "\r\n" + text_of(62, '2') + "\r\n");
+  ASSERT_GE(fd, 0);
+  auto injector = std::make_shared<FailFirstRead>(FailFirstRead{EIO});
+  sys::set_fault_injector([injector](sys::Op op) { return (*injector)(op); });
+  sys::set_critical_handler([](sys::Op, int) { return sys::CriticalAnswer::ignore; });
+  EXPECT_EQ(read64(fd), text_of(63, ' ') + "\n");
+  EXPECT_EQ(position(fd), 64);
+  EXPECT_EQ(read64(fd), text_of(62, '2') + "\n");
+}
+
+TEST_F(FileTest, IgnoreCannotOpenOrSeekButClosesQuietly) {
+  sys::set_fault_injector([](sys::Op op) { return op == sys::Op::read ? 0 : EIO; });
+  sys::set_critical_handler([](sys::Op, int) { return sys::CriticalAnswer::ignore; });
+  const std::string path = write_file(text_of(64, 'i'));
+  EXPECT_EQ(sys::file_open_shared(path.c_str()), -1);
+  EXPECT_EQ(errno, EIO);
+
+  sys::set_fault_injector(nullptr);
+  const int fd = sys::file_open_shared(path.c_str());
+  ASSERT_GE(fd, 0);
+  sys::set_fault_injector([](sys::Op op) { return op == sys::Op::read ? 0 : EIO; });
+  EXPECT_EQ(sys::file_seek_end(fd, -64), -1);
+  EXPECT_EQ(sys::file_close(fd), 0);
+  sys::set_fault_injector(nullptr);
+  close(fd);  // the injected failure left it open
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Loading the newest records of the caller log into the line table, run
+// in-process against the screen model with the log window open.
+#include "log/load_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "kit/init.h"
+#include "kit/screen.h"
+#include "kit/window.h"
+#include "log/line_table.h"
+#include "sys/faults.h"
+#include "sys/file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Window cell (r, c) of the log window is screen cell (r + 3, c + 8).
+constexpr int TOP = 3, LEFT = 8, ROWS = 19, COLS = 64;
+
+std::string text_of(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+
+// The 62 text bytes of record `i` of a generated log, blank-padded.
+std::string text_of_record(int i) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%05d caller", i);
+  std::string text = head;
+  text.resize(62, ' ');
+  return text;
+}
+
+std::string record(const std::string& text) { return text + "\r\n"; }
+
+std::string log_of(int first, int count) {
+  std::string bytes;
+  for (int i = first; i < first + count; ++i) bytes += record(text_of_record(i));
+  return bytes;
+}
+
+std::vector<std::string> texts_of(int first, int count) {
+  std::vector<std::string> texts;
+  for (int i = first; i < first + count; ++i) texts.push_back(text_of_record(i));
+  return texts;
+}
+
+std::string screen_text(const kit::Screen& s, int row, int left, int right) {
+  std::string text;
+  for (int c = left; c <= right; ++c) text += static_cast<char>(s.at(row, c).ch);
+  return text;
+}
+
+bool all_in_attr(const kit::Screen& s, int row, int left, int right, std::uint8_t attr) {
+  for (int c = left; c <= right; ++c)
+    if (s.at(row, c).attr != attr) return false;
+  return true;
+}
+
+bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+class LoadLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::reset_kit();
+    clear_line_table();
+    sys::set_fault_injector(nullptr);
+    sys::set_critical_handler(nullptr);
+    kit::open_window(2, 7, 22, 72, 0x00, 0x71, 0x07);
+    std::string pattern = (fs::temp_directory_path() / "tarnwick-load-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (opened_ >= 0 && is_open(opened_)) close(opened_);
+    opened_ = -1;
+    sys::set_fault_injector(nullptr);
+    sys::set_critical_handler(nullptr);
+    kit::reset_kit();
+    clear_line_table();
+    fs::remove_all(dir_);
+  }
+
+  // Opens a log holding `bytes` as the start-up does and fixes num_lines.
+  void open_log(const std::string& bytes) {
+    const fs::path path = dir_ / "CALLER";
+    std::ofstream(path, std::ios::binary) << bytes;
+    open_log_at(path);
+  }
+  void open_log_at(const fs::path& path) {
+    log_fd = opened_ = sys::file_open_shared(path.c_str());
+    ASSERT_GE(log_fd, 0);
+    const std::int64_t length = sys::file_length(log_fd);
+    ASSERT_GE(length, 0);
+    num_lines = static_cast<std::int32_t>(std::min<std::int64_t>(length / RECORD_SIZE, MAX_LINES));
+  }
+
+  // Slots 0 .. k-1 hold `lines`, every later slot is an empty line.
+  static void expect_table(const std::vector<std::string>& lines) {
+    for (int slot = 0; slot < MAX_LINES; ++slot) {
+      const std::string got(line_table[slot]);
+      const std::string want = slot < static_cast<int>(lines.size()) ? lines[slot] : "";
+      if (got != want) {
+        ADD_FAILURE() << "slot " << slot << ": \"" << got << "\" instead of \"" << want << "\"";
+        return;
+      }
+    }
+  }
+
+  static void expect_interior_cleared() {
+    const kit::Screen& s = kit::screen();
+    for (int r = TOP; r < TOP + ROWS; ++r)
+      for (int c = LEFT; c < LEFT + COLS; ++c)
+        if (s.at(r, c) != kit::Cell{' ', 0x0F}) {
+          ADD_FAILURE() << "cell " << r << "," << c << " not a blank in 0x0F";
+          return;
+        }
+    EXPECT_EQ(kit::active_window()->row, 0);
+    EXPECT_EQ(kit::active_window()->col, 0);
+  }
+
+  // The loading notice: window rows 8-10, columns 17-45 in 0xCE.
+  static void expect_notice(const kit::Screen& s) {
+    EXPECT_EQ(screen_text(s, 11, 25, 53), text_of(29, ' '));
+    EXPECT_EQ(screen_text(s, 12, 25, 53), " Loading File... Please wait ");
+    EXPECT_EQ(screen_text(s, 13, 25, 53), text_of(29, ' '));
+    for (int row = 11; row <= 13; ++row) {
+      EXPECT_TRUE(all_in_attr(s, row, 25, 53, 0xCE)) << "row " << row;
+      EXPECT_EQ(s.at(row, 24).attr, 0x07) << "row " << row;
+      EXPECT_EQ(s.at(row, 54).attr, 0x07) << "row " << row;
+    }
+  }
+
+  fs::path dir_;
+  int opened_ = -1;
+};
+
+struct LoadCase {
+  const char* name;
+  std::string log;
+  std::int32_t lines;                // num_lines taken from the length
+  std::vector<std::string> table;    // the lines loaded, slot 0 first
+};
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(LoadLogTest, LoadsTheNewestRecordsOldestFirst) {
+  const std::string r0 = text_of_record(0), r1 = text_of_record(1), r2 = text_of_record(2);
+  std::string with_cr = r1;
+  with_cr.insert(5, "\r");
+  with_cr.pop_back();
+  std::string with_nul = r0;
+  with_nul[20] = '\0';
+  const std::string padded = "ABC" + text_of(59, ' ');
+  const LoadCase cases[] = {
+      {"empty log", "", 0, {}},
+      {"100 bytes: the 36 leading bytes are skipped", text_of(36, 'J') + record(r0), 1, {r0}},
+      {"1,000 records: the newest 700", log_of(0, 1000), 700, texts_of(300, 700)},
+      {"exactly 700 records", log_of(0, 700), 700, texts_of(0, 700)},
+      {"Ctrl-Z at byte 10 ends the load after that line",
+       log_of(0, 2) + record(r2.substr(0, 10) + "\x1a" + r2.substr(11)) + log_of(3, 1), 4,
+       concat(texts_of(0, 2), {r2.substr(0, 10)})},
+      {"Ctrl-Z at byte 0 stores nothing for its record",
+       log_of(0, 2) + record("\x1a" + r2.substr(1)) + log_of(3, 1), 4, texts_of(0, 2)},
+      {"CR in the text: dropped, the LF becomes the 62nd character",
+       log_of(0, 1) + record(with_cr) + log_of(2, 1), 3,
+       {r0, r1.substr(0, 61) + "\n", r2}},
+      {"NUL in the text ends the line", record(with_nul) + log_of(1, 1), 2,
+       {r0.substr(0, 20), r1}},
+      {"trailing blanks are kept", record(padded), 1, {padded}},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open_log(c.log);
+    ASSERT_EQ(num_lines, c.lines);
+    const int fd = log_fd;
+    load_log();
+    expect_table(c.table);
+    EXPECT_EQ(num_lines, c.lines);  // a short load leaves the count alone
+    EXPECT_FALSE(is_open(fd));
+    expect_interior_cleared();
+    EXPECT_EQ(kit::active_window()->text_attr, 0xCE);
+  }
+}
+
+TEST_F(LoadLogTest, LoadsARealBoardLog) {
+  const fs::path path = fs::path(TARNWICK_FIXTURES) / "board-1990-fragment.caller";
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(bytes.size(), 13u * 64u);
+  open_log_at(path);
+  load_log();
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < 13; ++i) texts.push_back(bytes.substr(i * 64, 62));
+  expect_table(texts);
+}
+
+TEST_F(LoadLogTest, ShowsTheNoticeBeforeSeeking) {
+  open_log(log_of(0, 3));
+  kit::Screen at_seek;
+  int seeks = 0;
+  sys::set_fault_injector([&](sys::Op op) {
+    if (op == sys::Op::seek && seeks++ == 0) at_seek = kit::screen();
+    return 0;
+  });
+  load_log();
+  ASSERT_EQ(seeks, 1);
+  expect_notice(at_seek);
+  expect_table(texts_of(0, 3));
+}
+
+TEST_F(LoadLogTest, ASeekFailureLeavesTheMessageAndAnEmptyTable) {
+  open_log(log_of(0, 3));
+  sys::set_fault_injector([](sys::Op op) { return op == sys::Op::seek ? EINVAL : 0; });
+  load_log();
+
+  const kit::Screen& s = kit::screen();
+  expect_notice(s);
+  EXPECT_EQ(screen_text(s, 14, 23, 55), "Seek error while loading buffer!!");
+  EXPECT_TRUE(all_in_attr(s, 14, 23, 55, 0xCE));
+  EXPECT_EQ(s.at(14, 22).attr, 0x07);
+  EXPECT_EQ(s.at(TOP, LEFT), (kit::Cell{' ', 0x07}));  // not cleared
+  EXPECT_EQ(kit::active_window()->row, 11);
+  EXPECT_EQ(kit::active_window()->col, 48);
+  EXPECT_TRUE(is_open(log_fd));
+  expect_table({});
+}
+
+TEST_F(LoadLogTest, AReadFailureEndsTheLoadLikeTheEndOfTheFile) {
+  open_log(log_of(0, 5));
+  int reads = 0;
+  sys::set_fault_injector([&](sys::Op op) {
+    return op == sys::Op::read && ++reads == 3 ? EIO : 0;  // the prompt answers cancel
+  });
+  const int fd = log_fd;
+  load_log();
+  expect_table(texts_of(0, 2));
+  EXPECT_EQ(num_lines, 5);
+  EXPECT_FALSE(is_open(fd));
+  expect_interior_cleared();
+}
+
+}  // namespace
