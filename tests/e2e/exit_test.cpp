@@ -1,0 +1,60 @@
+// The ends of a run that has shown the view: the terminal goes back to the user as it was.
+#include "pty_session.h"
+#include "session_checks.h"
+#include "viewer_frame.h"
+#include "viewers.h"
+
+namespace e2e {
+namespace {
+
+class ExitTest : public ViewerTest {
+ protected:
+  // The user's screen from before the run: the test's terminal starts blank.
+  static void expect_users_screen_back(const PtySession& run) {
+    const ScreenExpectation blank =
+        ScreenExpectation().fill({0, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1}, ' ', 0x07);
+    EXPECT_TRUE(screen_matches(run.screen(), blank));
+  }
+};
+
+TEST_P(ExitTest, LogOfAPageOrLessEndsAtOnce) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty file", ""},
+      {"63 bytes: no whole record", caller_log(1).substr(0, 63)},
+      {"5 records", caller_log(5)},
+      {"20 records", caller_log(20)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto log = write_log("CALLER", c.bytes);
+    PtySession run(viewer(), {.args = {log.string()}});
+    ASSERT_TRUE(run.wait_for_exit()) << "still waiting:\n" << run.screen().dump();
+    EXPECT_TRUE(exited_with(run, 0));
+    EXPECT_TRUE(terminal_given_back(run));
+    expect_users_screen_back(run);
+  }
+}
+
+TEST_P(ExitTest, AltXEndsTheView) {
+  // One line more than the first page takes, so the view waits for keys.
+  const auto log = write_log("CALLER", caller_log(21));
+  PtySession run(viewer(), {.args = {log.string()}});
+  const ScreenExpectation frame = expected_frame();
+  ASSERT_TRUE(run.wait_until([&] { return frame.matches(run.screen()); }))
+      << screen_matches(run.screen(), frame).message();
+  ASSERT_TRUE(run.running()) << describe(run.exit_status());
+
+  run.send("\x1bx");
+  ASSERT_TRUE(run.wait_for_exit()) << "Alt-X did not end the run:\n" << run.screen().dump();
+  EXPECT_TRUE(exited_with(run, 0));
+  EXPECT_TRUE(terminal_given_back(run));
+  expect_users_screen_back(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, ExitTest, ::testing::ValuesIn(viewers()), viewer_name);
+
+}  // namespace
+}  // namespace e2e

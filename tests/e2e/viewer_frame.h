@@ -1,0 +1,23 @@
+// The viewer's fixed screen: the frame window round the whole screen and the log window in it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen_expectation.h"
+
+namespace e2e {
+
+// Where the log lines go: 19 rows of 64 columns.
+inline constexpr Rect LOG_INTERIOR{3, 8, 21, 71};
+
+// Every cell of the screen outside the log window's interior: the double frame with the title
+// and the notice, the log window's border with the key hint, its shadow, and the blue rest.
+ScreenExpectation expected_frame();
+
+// The log window's interior showing `lines`, the first on the top row: each row a blank, the
+// line's text, and blanks to the border. Only the characters are checked: the colours belong
+// to the line colouring and are checked with it.
+ScreenExpectation log_window_showing(const std::vector<std::string>& lines);
+
+}  // namespace e2e

@@ -1,0 +1,62 @@
+// A terminal emulator fed with a child's output, read back as PC text cells.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+inline constexpr int SCREEN_ROWS = 25;
+inline constexpr int SCREEN_COLS = 80;
+
+// One terminal cell as the PC would hold it.
+struct Cell {
+  int ch = 0x20;                   // CP437 byte, or -1 when the glyph has none
+  std::uint8_t attr = 0x07;        // PC text attribute: fg, bg << 4, blink << 7
+  bool bright_background = false;  // a background PC 8-15, which no attribute can hold
+  char32_t glyph = U' ';           // what the terminal shows, for messages
+};
+
+class VtermScreen {
+ public:
+  VtermScreen();
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  // Everything the child wrote, in order.
+  void feed(std::string_view bytes);
+  // Where the terminal's own answers (to status queries) go.
+  void on_reply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
+
+  Cell cell(int row, int col) const;
+  bool alt_screen() const { return alt_screen_; }
+  bool alt_screen_ever() const { return alt_screen_ever_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  const std::string& raw() const { return raw_; }
+
+  // The row's glyphs as UTF-8.
+  std::string row_text(int row) const;
+  // The row's attributes as two hex digits a cell.
+  std::string row_attrs(int row) const;
+  // Every row's text, numbered, for failure messages.
+  std::string dump() const;
+
+ private:
+  friend struct VtermCallbacks;
+
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::function<void(std::string_view)> reply_;
+  std::string raw_;
+  bool alt_screen_ = false;
+  bool alt_screen_ever_ = false;
+  bool cursor_visible_ = true;
+};
+
+}  // namespace e2e
