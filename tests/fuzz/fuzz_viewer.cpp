@@ -53,6 +53,7 @@ const char* log_path() {
     const int fd = mkstemp(path);
     if (fd < 0) std::abort();
     close(fd);
+    std::atexit([] { unlink(path); });
     made = true;
   }
   return path;
@@ -97,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const RunEnded&) {
   } catch (const KeysRanOut&) {
   }
+  // A run cut short by the script keeps what a run frees only at its end.
+  if (saved_screen) kit::restore_screen(saved_screen);
+  saved_screen = nullptr;
   if (log_fd >= 0) close(log_fd);
   log_fd = -1;
 
