@@ -1,0 +1,42 @@
+#include "term/colours.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using term::AnsiColours;
+using term::ansi_colours;
+
+TEST(Colours, PcAttributesInAnsiColours) {
+  const std::pair<std::uint8_t, AnsiColours> cases[] = {
+      {0x07, {7, 0, false}},    // light grey on black: a blank screen
+      {0x1F, {15, 4, false}},   // white on blue
+      {0x4E, {11, 1, false}},   // yellow on red
+      {0xCE, {11, 1, true}},    // blinking yellow on red
+      {0x31, {4, 6, false}},    // blue on cyan
+      {0x09, {12, 0, false}},   // light blue
+      {0x0B, {14, 0, false}},   // light cyan
+      {0x0C, {9, 0, false}},    // light red
+      {0x06, {3, 0, false}},    // brown
+      {0x68, {8, 3, false}},    // dark grey on brown
+      {0x70, {0, 7, false}},    // black on light grey
+      {0xFF, {15, 7, true}},
+  };
+  for (const auto& [attr, expected] : cases) {
+    EXPECT_EQ(ansi_colours(attr), expected) << std::hex << int{attr};
+  }
+}
+
+TEST(Colours, EveryPcColourHasItsOwnAnsiColourInTheSameHalf) {
+  std::set<int> seen;
+  for (int pc = 0; pc < 16; ++pc) {
+    const int ansi = term::ansi_colour(pc);
+    EXPECT_EQ(ansi & 8, pc & 8) << pc;
+    seen.insert(ansi);
+  }
+  EXPECT_EQ(seen.size(), 16u);
+}
+
+}  // namespace
