@@ -161,20 +161,20 @@ int window_printf(const char* format, ...) {
       continue;
     }
     // A conversion: its output is data and goes out byte for byte as glyphs.
-    std::string spec = "%";
+    std::string conversion = "%";
     ++p;
-    while (*p && std::strchr("-+ #0123456789.", *p)) spec += *p++;
+    while (*p && std::strchr("-+ #0123456789.", *p)) conversion += *p++;
     if (!*p) break;
-    spec += *p;
+    conversion += *p;
     char buffer[64];
     switch (*p) {
       case 's': {
         const char* s = va_arg(args, const char*);
-        if (spec == "%s") {
+        if (conversion == "%s") {
           write_literal(*w, s ? s : "(null)");
         } else {
-          literal.resize(std::snprintf(nullptr, 0, spec.c_str(), s ? s : "(null)") + 1u);
-          std::snprintf(literal.data(), literal.size(), spec.c_str(), s ? s : "(null)");
+          literal.resize(std::snprintf(nullptr, 0, conversion.c_str(), s ? s : "(null)") + 1u);
+          std::snprintf(literal.data(), literal.size(), conversion.c_str(), s ? s : "(null)");
           write_literal(*w, literal.c_str());
         }
         break;
@@ -184,7 +184,7 @@ int window_printf(const char* format, ...) {
       case 'u':
       case 'x':
       case 'X':
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, int));
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(args, int));
         write_literal(*w, buffer);
         break;
       case 'c':
