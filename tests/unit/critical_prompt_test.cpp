@@ -44,6 +44,7 @@ class CriticalPromptTest : public ::testing::Test {
     std::string path = log.string();
     char name[] = "tarnwick";
     char* argv[] = {name, path.data(), nullptr};
+    forget_saved_screen();
     testing::internal::CaptureStdout();
     int status = -1;
     try {

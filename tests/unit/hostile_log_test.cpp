@@ -58,6 +58,7 @@ class HostileLogTest : public ::testing::Test {
     std::string p = path.string();
     char name[] = "tarnwick";
     char* argv[] = {name, p.data(), nullptr};
+    forget_saved_screen();
     testing::internal::CaptureStdout();
     int status = -1;
     try {

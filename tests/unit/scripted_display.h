@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "kit/display.h"
 #include "kit/init.h"
 #include "kit/screen.h"
 #include "sys/console.h"
 #include "sys/faults.h"
+#include "ui/help.h"
 
 struct RunEnded {
   int status;
@@ -43,17 +45,28 @@ class ScriptedDisplay final : public kit::Display {
   void end() override { ++ended; }
 };
 
+// A run that ends by returning, or is cut short by its script, still holds
+// the start-up's copy of the screen (and the help's, if it was showing).
+inline void forget_saved_screen() {
+  delete saved_screen;
+  saved_screen = nullptr;
+  delete help_area;
+  help_area = nullptr;
+}
+
 // Installs a scripted display on a fresh kit for the length of a test.
 class ScriptedRun {
  public:
   ScriptedDisplay display;
 
   ScriptedRun() {
+    forget_saved_screen();
     kit::reset_kit();
     kit::set_display(&display);
     sys::set_run_ender([](int status) { throw RunEnded{status}; });
   }
   ~ScriptedRun() {
+    forget_saved_screen();
     kit::reset_kit();
     kit::set_display(nullptr);
     sys::set_run_ender(nullptr);

@@ -45,6 +45,7 @@ class StartupTest : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    forget_saved_screen();
     testing::internal::CaptureStdout();
     int status = -1;
     try {
