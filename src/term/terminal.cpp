@@ -42,7 +42,11 @@ struct Rescue {
 };
 Rescue rescue;
 
-constexpr int FATAL_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// The signals that end the run, then those of a crash (a failed assertion,
+// a bad access), which give the terminal back too before the core dump.
+constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
+                                 SIGABRT, SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+constexpr std::size_t FIRST_CRASH_SIGNAL = 4;
 struct sigaction previous_actions[std::size(FATAL_SIGNALS)];
 bool handlers_installed = false;
 
@@ -78,8 +82,10 @@ void install_fatal_handlers() {
   action.sa_flags = SA_RESETHAND;
   for (std::size_t i = 0; i < std::size(FATAL_SIGNALS); ++i) {
     sigaction(FATAL_SIGNALS[i], nullptr, &previous_actions[i]);
-    // A signal the user chose to ignore (nohup) stays ignored.
+    // A signal the user chose to ignore (nohup) stays ignored, and a crash
+    // that someone else already handles (a sanitizer) stays theirs.
     if (previous_actions[i].sa_handler == SIG_IGN) continue;
+    if (i >= FIRST_CRASH_SIGNAL && previous_actions[i].sa_handler != SIG_DFL) continue;
     sigaction(FATAL_SIGNALS[i], &action, nullptr);
   }
   handlers_installed = true;
