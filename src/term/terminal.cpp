@@ -120,7 +120,9 @@ void append_capability(const char* name) {
 
 void prepare_restore_strings() {
   rescue.restore_len = 0;
-  for (const char* cap : {"op", "sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(cap);
+  // The cursor is shown again after the alternate screen is left: leaving it
+  // restores a saved cursor, which on some terminals includes its being hidden.
+  for (const char* cap : {"op", "sgr0", "rmkx", "rmcup", "cnorm"}) append_capability(cap);
 }
 
 bool codeset_is_utf8() {
@@ -453,10 +455,20 @@ void TerminalDisplay::beep() {
   if (curses_ != nullptr) ::beep();
 }
 
+// Leaving the alternate screen restores the cursor saved on entering it, and
+// some terminals save its visibility with it: show it once more afterwards.
+void TerminalDisplay::show_cursor_after_leaving() {
+  const char* cnorm = tigetstr("cnorm");
+  if (cnorm == nullptr || cnorm == reinterpret_cast<const char*>(-1)) return;
+  std::fputs(cnorm, out_);
+  std::fflush(out_);
+}
+
 void TerminalDisplay::end() {
   if (curses_ == nullptr) return;
   curs_set(1);
   endwin();
+  show_cursor_after_leaving();
   if (rescue.have_saved) tcsetattr(tty_fd_, TCSANOW, &rescue.saved);
   delscreen(curses_);
   curses_ = nullptr;

@@ -41,6 +41,7 @@ class TerminalDisplay final : public kit::Display {
   void draw_row_narrow(const kit::Screen& s, int row, int first_col, int count);
   void place_cursor(const kit::Screen& s);
   void redraw_after_resize();
+  void show_cursor_after_leaving();
   [[noreturn]] void hang_up();
 
   int tty_fd_ = -1;
