@@ -1,0 +1,90 @@
+#include "capture.h"
+
+#include <chrono>
+
+#include "pty_session.h"
+
+namespace shot {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int BOTTOM_LOG_ROW = 21;  // the last of the log window's 19 rows
+constexpr const char* HELP_PROMPT = "Press any key to exit from help";
+constexpr milliseconds SETTLE{400};
+constexpr milliseconds PATIENCE{15000};
+
+constexpr int LOG_FIRST_COL = 8, LOG_LAST_COL = 71;  // the log window's interior
+
+bool log_row_has_text(const e2e::VtermScreen& screen, int row) {
+  for (int col = LOG_FIRST_COL; col <= LOG_LAST_COL; ++col)
+    if (screen.cell(row, col).glyph != U' ') return true;
+  return false;
+}
+
+bool help_shown(const e2e::VtermScreen& screen) {
+  for (int row = 0; row < ROWS; ++row)
+    if (screen.row_text(row).find(HELP_PROMPT) != std::string::npos) return true;
+  return false;
+}
+
+// Reads until nothing more has come for SETTLE: the window-opening effect and
+// the first page arrive in steps, with pauses between them.
+bool settle(e2e::PtySession& session) {
+  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+  for (;;) {
+    const std::size_t before = session.output().size();
+    session.wait_until([] { return false; }, SETTLE);
+    if (session.output().size() == before) return session.running();
+    if (std::chrono::steady_clock::now() > deadline) return false;
+  }
+}
+
+ShotCell shot_cell(const e2e::Cell& cell) {
+  ShotCell out;
+  out.glyph = cell.glyph;
+  out.fg = static_cast<std::uint8_t>(cell.attr & 0x0F);
+  out.bg = static_cast<std::uint8_t>(((cell.attr >> 4) & 0x07) | (cell.bright_background ? 8 : 0));
+  return out;
+}
+
+}  // namespace
+
+Capture capture(const std::string& viewer, const std::string& log, Scene scene) {
+  Capture result;
+  e2e::PtySession session(viewer, e2e::SpawnOptions{.args = {log}});
+
+  const auto first_page = [&] { return log_row_has_text(session.screen(), BOTTOM_LOG_ROW); };
+  if (!session.wait_until(first_page, PATIENCE) || !settle(session)) {
+    result.error = "the first page never appeared (" +
+                   (session.running() ? std::string("still running") : e2e::describe(session.exit_status())) +
+                   "):\n" + session.screen().dump();
+    return result;
+  }
+  if (scene == Scene::help) {
+    session.send("\x1bh");  // Alt-H as Esc and the letter
+    if (!session.wait_until([&] { return help_shown(session.screen()); }, PATIENCE) || !settle(session)) {
+      result.error = "the help never appeared:\n" + session.screen().dump();
+      return result;
+    }
+  }
+
+  for (int row = 0; row < ROWS; ++row)
+    for (int col = 0; col < COLS; ++col) result.grid[row][col] = shot_cell(session.screen().cell(row, col));
+
+  if (scene == Scene::help) session.send("x");  // any key leaves the help
+  session.send("\x1bx");                        // Alt-X
+  if (!session.wait_for_exit(PATIENCE)) {
+    result.error = "the viewer did not end on Alt-X";
+    return result;
+  }
+  const e2e::ExitStatus& status = session.exit_status();
+  if (!status.exited || status.code != 0) {
+    result.error = "the viewer " + e2e::describe(status) + " after Alt-X";
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace shot

@@ -1,0 +1,24 @@
+// Runs the viewer in a pseudo-terminal and reads back what it shows.
+#pragma once
+
+#include <string>
+
+#include "cell_grid.h"
+
+namespace shot {
+
+enum class Scene { view, help };
+
+struct Capture {
+  bool ok = false;
+  std::string error;  // why not, when !ok
+  CellGrid grid{};
+};
+
+// Starts `viewer` on `log` in an 80 x 25 terminal (TERM=xterm-256color, a
+// UTF-8 locale), waits until the first page (and, for the help, the help
+// text) has been drawn and the output has settled, reads every cell, then
+// ends the viewer with Alt-X and checks that it ended normally.
+Capture capture(const std::string& viewer, const std::string& log, Scene scene);
+
+}  // namespace shot
