@@ -298,7 +298,10 @@ void TerminalDisplay::start_colours() {
   // Pair 0 cannot be redefined; with exactly enough pairs, grey on black
   // (the blank screen) is made pair 0's colours.
   pair_zero_is_grey_ = COLOR_PAIRS == needed;
+  // Pair 0 is otherwise unused: as the terminal's own colours, the reset that
+  // ends every update needs no colour of its own after it.
   if (pair_zero_is_grey_) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  else use_default_colors();
   for (int fg = 0; fg < foregrounds; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       const short pair = pair_of(fg, bg);
@@ -388,6 +391,8 @@ void TerminalDisplay::place_cursor(const kit::Screen& s) {
   wmove(stdscr, std::min(origin(LINES, kit::SCREEN_ROWS) + row, LINES - 1),
         std::min(origin(COLS, kit::SCREEN_COLS) + col, COLS - 1));
   const int visibility = s.cursor_shape == kit::CursorShape::hidden ? 0 : 1;
+  // A hidden cursor is left wherever the drawing ends, saving a move each update.
+  leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
   if (visibility != cursor_visibility_) {
     curs_set(visibility);
     cursor_visibility_ = visibility;
@@ -395,8 +400,14 @@ void TerminalDisplay::place_cursor(const kit::Screen& s) {
 }
 
 void TerminalDisplay::redraw_after_resize() {
-  // curses has already taken the new size; what was on the terminal may be
-  // anywhere now, so it is cleared and the whole model drawn again.
+  // The size is read from the terminal itself: curses, told to ignore the
+  // environment, does not always take the new one on its own. What was on
+  // the terminal may be anywhere now, so it is cleared and the whole model
+  // drawn again.
+  winsize size{};
+  if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS))
+    resizeterm(size.ws_row, size.ws_col);
   clear_first_ = true;
   if (have_last_shown_) show(last_shown_);
 }
