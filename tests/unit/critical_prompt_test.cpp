@@ -39,22 +39,11 @@ class CriticalPromptTest : public ::testing::Test {
     });
   }
 
-  int run_program(std::initializer_list<std::uint16_t> keys) {
+  int run_with(std::initializer_list<std::uint16_t> keys) {
     run.display.keys = keys;
-    std::string path = log.string();
-    char name[] = "tarnwick";
-    char* argv[] = {name, path.data(), nullptr};
-    forget_saved_screen();
-    testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-      status = program_main(2, argv);
-    } catch (const RunEnded& end) {
-      status = end.status;
-    } catch (const KeysRanOut&) {
-    }
-    output = testing::internal::GetCapturedStdout();
-    return status;
+    ProgramRun result = run_program({log.string()});
+    output = result.output;
+    return result.status;
   }
 
   // The picture shown while the prompt waited for its answer.
@@ -69,7 +58,7 @@ class CriticalPromptTest : public ::testing::Test {
 
 TEST_F(CriticalPromptTest, RetryRepeatsTheRead) {
   fail(sys::Op::read, 1);
-  run_program({'r'});
+  run_with({'r'});
   const kit::Screen* box = prompt_picture();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->at(8, 30).attr, 0x4F);
@@ -83,7 +72,7 @@ TEST_F(CriticalPromptTest, RetryRepeatsTheRead) {
 
 TEST_F(CriticalPromptTest, CancelEndsTheLoadLikeTheEndOfTheFile) {
   fail(sys::Op::read, 1);
-  run_program({'x', 'C'});  // other keys do not answer
+  run_with({'x', 'C'});  // other keys do not answer
   EXPECT_EQ(line_table[0][0], '\0');
   EXPECT_EQ(num_lines, 30) << "the count stays; the view shows empty lines";
   EXPECT_EQ(cur_line, 10);
@@ -91,7 +80,7 @@ TEST_F(CriticalPromptTest, CancelEndsTheLoadLikeTheEndOfTheFile) {
 
 TEST_F(CriticalPromptTest, IgnoreGivesUpTheRecordAndGoesOn) {
   fail(sys::Op::read, 1);
-  run_program({'i'});
+  run_with({'i'});
   EXPECT_EQ(std::string(line_table[0]).find_first_not_of(' '), std::string::npos)
       << "a blank line where the record was lost";
   EXPECT_EQ(std::string(line_table[1]).substr(0, 8), "record 1");
@@ -99,14 +88,14 @@ TEST_F(CriticalPromptTest, IgnoreGivesUpTheRecordAndGoesOn) {
 
 TEST_F(CriticalPromptTest, AbortEndsAtOnceWithTheTerminalGivenBack) {
   fail(sys::Op::read, 1);
-  EXPECT_EQ(run_program({'a'}), kit::ABORT_STATUS);
+  EXPECT_EQ(run_with({'a'}), kit::ABORT_STATUS);
   EXPECT_EQ(run.display.ended, 1);
   EXPECT_EQ(kit::screen().cursor_shape, kit::CursorShape::hidden) << "the exit hook did not run";
 }
 
 TEST_F(CriticalPromptTest, BeforeTheViewTheBoxBorrowsTheTerminal) {
   fail(sys::Op::open, 1);
-  EXPECT_EQ(run_program({'c'}), 1);
+  EXPECT_EQ(run_with({'c'}), 1);
   EXPECT_EQ(run.display.begun, 1);
   EXPECT_EQ(run.display.ended, 1);
   EXPECT_EQ(output.substr(0, 15), "Unable to open ");

@@ -55,20 +55,9 @@ class HostileLogTest : public ::testing::Test {
   // Runs the program on `path` until it ends or wants a key it was not given.
   int run_on(const fs::path& path, std::initializer_list<std::uint16_t> keys = {}) {
     run.display.keys = keys;
-    std::string p = path.string();
-    char name[] = "tarnwick";
-    char* argv[] = {name, p.data(), nullptr};
-    forget_saved_screen();
-    testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-      status = program_main(2, argv);
-    } catch (const RunEnded& end) {
-      status = end.status;
-    } catch (const KeysRanOut&) {
-    }
-    output = testing::internal::GetCapturedStdout();
-    return status;
+    ProgramRun result = run_program({path.string()});
+    output = result.output;
+    return result.status;
   }
 
   static std::string window_row(int r) { return row_text(kit::screen(), r + 3, 8, 71); }

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/startup.h"
 #include "kit/display.h"
@@ -73,6 +76,30 @@ class ScriptedRun {
     sys::set_fault_injector(nullptr);
   }
 };
+
+struct ProgramRun {
+  int status;          // -1 when the script ran out of keys first
+  std::string output;  // what went to standard output
+};
+
+// Runs the whole program in-process with these arguments (after its name)
+// until the run ends or it waits for a key that the script does not have.
+inline ProgramRun run_program(std::vector<std::string> args) {
+  args.insert(args.begin(), "tarnwick");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  forget_saved_screen();
+  testing::internal::CaptureStdout();
+  int status = -1;
+  try {
+    status = program_main(static_cast<int>(args.size()), argv.data());
+  } catch (const RunEnded& end) {
+    status = end.status;
+  } catch (const KeysRanOut&) {
+  }
+  return {status, testing::internal::GetCapturedStdout()};
+}
 
 // Rows of the model as text, one string per row, for golden comparisons.
 inline std::string row_text(const kit::Screen& s, int row, int from = 0, int to = kit::SCREEN_COLS - 1) {

@@ -38,23 +38,6 @@ class StartupTest : public ::testing::Test {
     for (std::size_t i = 0; i < bytes; ++i) out.put(i % 64 == 62 ? '\r' : i % 64 == 63 ? '\n' : 'x');
     return p;
   }
-
-  // Runs the program to its end; returns the status and what it printed.
-  std::pair<int, std::string> run_program(std::vector<std::string> args) {
-    args.insert(args.begin(), "tarnwick");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    forget_saved_screen();
-    testing::internal::CaptureStdout();
-    int status = -1;
-    try {
-      status = program_main(static_cast<int>(args.size()), argv.data());
-    } catch (const RunEnded& end) {
-      status = end.status;
-    }
-    return {status, testing::internal::GetCapturedStdout()};
-  }
 };
 
 TEST_F(StartupTest, LineCountFromTheLength) {
