@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -33,23 +35,108 @@ int open_for_output(const std::optional<std::filesystem::path>& file) {
   return fd;
 }
 
-// The child's side of the fork: nothing here may return.
-[[noreturn]] void exec_child(int master, int slave, int out_fd, int err_fd, char* const argv[],
-                             char* const envp[]) {
-  close(master);
-  if (login_tty(slave) != 0) _exit(126);
-  if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
-  if (err_fd >= 0) dup2(err_fd, STDERR_FILENO);
+std::chrono::microseconds cpu_time_of(const rusage& usage) {
+  const auto micros = [](const timeval& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+  };
+  return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
 
+// What the rig's shell tells the test: first the program's process id, then each change of
+// the program's state as wait4() gave it.
+struct ShellReport {
+  int raw_status;  // NAMES_THE_PROGRAM in the first report
+  pid_t program;
+  long long cpu_micros;
+};
+constexpr int NAMES_THE_PROGRAM = -1;
+
+void write_report(int fd, const ShellReport& report) {
+  while (write(fd, &report, sizeof report) < 0 && errno == EINTR) {
+  }
+}
+
+// What the program gets from its parent: no blocked signal, the default for each, except
+// those the test wants ignored.
+[[noreturn]] void exec_program(char* const argv[], char* const envp[], const std::vector<int>& ignored) {
   // The test runner's own signal handling must not leak into the program under test.
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD}) {
+  for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTTOU, SIGTTIN}) {
     signal(sig, SIG_DFL);
   }
+  for (const int sig : ignored) signal(sig, SIG_IGN);
+  // A program killed by SIGQUIT leaves no core file in the build tree.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   execve(argv[0], argv, envp);
   _exit(127);
+}
+
+// A job-control shell in miniature, leading the terminal's session: it starts the program as
+// a foreground job, reports each change of its state, takes the terminal back when the
+// program stops, and on "f" does what `fg` does.
+[[noreturn]] void run_job_shell(char* const argv[], char* const envp[], const std::vector<int>& ignored,
+                                int reports, int commands) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int sig : {SIGCHLD, SIGHUP, SIGTERM, SIGPIPE}) signal(sig, SIG_DFL);
+  // An interactive shell's own settings; SIGTTOU ignored also lets it hand the terminal over
+  // from the background.
+  for (const int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT}) signal(sig, SIG_IGN);
+  const pid_t job = fork();
+  if (job < 0) _exit(125);
+  if (job == 0) {
+    close(reports);
+    close(commands);
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    exec_program(argv, envp, ignored);
+  }
+  // Both sides set the group, so neither order of the two processes can race.
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  write_report(reports, {NAMES_THE_PROGRAM, job, 0});
+  for (;;) {
+    int raw = 0;
+    rusage usage{};
+    if (wait4(job, &raw, WUNTRACED | WCONTINUED | WNOHANG, &usage) == job) {
+      write_report(reports, {raw, job, cpu_time_of(usage).count()});
+      if (WIFEXITED(raw) || WIFSIGNALED(raw)) _exit(0);
+      if (WIFSTOPPED(raw)) tcsetpgrp(STDIN_FILENO, getpgrp());
+      continue;
+    }
+    pollfd pfd{commands, POLLIN, 0};
+    if (poll(&pfd, 1, 10) <= 0) continue;
+    char command = 0;
+    const ssize_t n = read(commands, &command, 1);
+    if (n == 0) {  // the test has gone
+      kill(job, SIGKILL);
+      _exit(0);
+    }
+    if (n == 1 && command == 'f') {
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+    }
+  }
+}
+
+struct ShellPipes {
+  int reports = -1;   // the shell's end
+  int commands = -1;  // the shell's end
+};
+
+// The child's side of the fork: nothing here may return.
+[[noreturn]] void exec_child(int master, int slave, int out_fd, int err_fd, char* const argv[],
+                             char* const envp[], const std::vector<int>& ignored, const ShellPipes* shell) {
+  close(master);
+  if (login_tty(slave) != 0) _exit(126);
+  if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
+  if (err_fd >= 0) dup2(err_fd, STDERR_FILENO);
+  if (shell != nullptr) run_job_shell(argv, envp, ignored, shell->reports, shell->commands);
+  exec_program(argv, envp, ignored);
 }
 
 struct Flag {
@@ -128,9 +215,10 @@ std::vector<std::string> mode_differences(const TerminalModes& before, const Ter
 
 PtySession::PtySession(const std::string& program, SpawnOptions options) {
   winsize size{};
-  size.ws_row = SCREEN_ROWS;
-  size.ws_col = SCREEN_COLS;
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.cols);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) fail("openpty");
+  screen_.resize(options.rows, options.cols);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -154,21 +242,45 @@ PtySession::PtySession(const std::string& program, SpawnOptions options) {
   const int out_fd = open_for_output(options.stdout_file);
   const int err_fd = open_for_output(options.stderr_file);
 
+  ShellPipes shell;
+  if (options.job_control) {
+    int reports[2];
+    int commands[2];
+    if (pipe2(reports, O_CLOEXEC) != 0 || pipe2(commands, O_CLOEXEC) != 0) fail("pipe");
+    shell = {reports[1], commands[0]};
+    shell_reports_ = reports[0];
+    shell_commands_ = commands[1];
+  }
+
   child_ = fork();
   if (child_ < 0) fail("fork");
-  if (child_ == 0) exec_child(master_, slave_, out_fd, err_fd, argv.data(), envp.data());
+  if (child_ == 0) {
+    exec_child(master_, slave_, out_fd, err_fd, argv.data(), envp.data(), options.ignored_signals,
+               options.job_control ? &shell : nullptr);
+  }
 
   if (out_fd >= 0) close(out_fd);
   if (err_fd >= 0) close(err_fd);
+  program_ = child_;
+  if (options.job_control) {
+    close(shell.reports);
+    close(shell.commands);
+    ShellReport first{};
+    if (read(shell_reports_, &first, sizeof first) != sizeof first) fail("read the shell's first report");
+    program_ = first.program;
+    fcntl(shell_reports_, F_SETFL, fcntl(shell_reports_, F_GETFL) | O_NONBLOCK);
+  }
 }
 
 PtySession::~PtySession() {
   if (child_ > 0 && running()) {
-    kill(child_, SIGKILL);
+    kill(program_, SIGKILL);  // the shell, if any, ends with its job
     waitpid(child_, nullptr, 0);
   }
-  close(master_);
+  if (master_ >= 0) close(master_);
   close(slave_);
+  if (shell_reports_ >= 0) close(shell_reports_);
+  if (shell_commands_ >= 0) close(shell_commands_);
 }
 
 void PtySession::send(std::string_view keys) {
@@ -183,6 +295,32 @@ void PtySession::send(std::string_view keys) {
       pump(milliseconds(10));
     }
   }
+}
+
+void PtySession::resize(int rows, int cols) {
+  while (pump(milliseconds(0))) {
+  }
+  screen_.resize(rows, cols);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+}
+
+void PtySession::send_signal(int sig) {
+  if (kill(program_, sig) != 0) fail("kill");
+}
+
+void PtySession::hang_up() {
+  while (pump(milliseconds(0))) {
+  }
+  close(master_);
+  master_ = -1;  // poll() passes over it: the waits still run their time and reap the child
+}
+
+void PtySession::resume() {
+  const char fg = 'f';
+  if (write(shell_commands_, &fg, 1) != 1) fail("write to the shell");
 }
 
 bool PtySession::pump(milliseconds wait) {
@@ -202,8 +340,26 @@ bool PtySession::pump(milliseconds wait) {
 
 void PtySession::reap() {
   if (!running()) return;
-  int raw = 0;
-  if (waitpid(child_, &raw, WNOHANG) != child_) return;
+  if (shell_reports_ < 0) {
+    int raw = 0;
+    rusage usage{};
+    if (wait4(child_, &raw, WNOHANG, &usage) == child_) take_status(raw, cpu_time_of(usage));
+    return;
+  }
+  ShellReport report{};
+  while (running() && read(shell_reports_, &report, sizeof report) == sizeof report) {
+    if (WIFSTOPPED(report.raw_status)) {
+      stopped_ = true;
+    } else if (WIFCONTINUED(report.raw_status)) {
+      stopped_ = false;
+    } else {
+      take_status(report.raw_status, std::chrono::microseconds(report.cpu_micros));
+      waitpid(child_, nullptr, 0);  // the shell ends with its job
+    }
+  }
+}
+
+void PtySession::take_status(int raw, std::chrono::microseconds cpu_time) {
   ExitStatus status;
   if (WIFEXITED(raw)) {
     status.exited = true;
@@ -212,7 +368,15 @@ void PtySession::reap() {
     status.signalled = true;
     status.signal = WTERMSIG(raw);
   }
+  status.cpu_time = cpu_time;
+  stopped_ = false;
   status_ = status;
+}
+
+void PtySession::drain() {
+  // The last bytes may reach the master a moment after the exit or the stop.
+  while (pump(milliseconds(100))) {
+  }
 }
 
 bool PtySession::wait_until(const std::function<bool()>& done, milliseconds timeout) {
@@ -225,9 +389,7 @@ bool PtySession::wait_until(const std::function<bool()>& done, milliseconds time
     pump(std::min(left, milliseconds(50)));
     reap();
     if (!running() && !drained_) {
-      // The last bytes may reach the master a moment after the exit.
-      while (pump(milliseconds(100))) {
-      }
+      drain();
       drained_ = true;
     }
   }
@@ -235,6 +397,12 @@ bool PtySession::wait_until(const std::function<bool()>& done, milliseconds time
 
 bool PtySession::wait_for_exit(milliseconds timeout) {
   return wait_until([this] { return !running() && drained_; }, timeout);
+}
+
+bool PtySession::wait_for_stop(milliseconds timeout) {
+  if (!wait_until([this] { return stopped_; }, timeout)) return false;
+  drain();
+  return true;
 }
 
 bool PtySession::wait_for_text(int row, std::string_view utf8, milliseconds timeout) {

@@ -28,6 +28,15 @@ struct SpawnOptions {
   std::optional<std::filesystem::path> stdout_file = std::nullopt;  // else the terminal
   std::optional<std::filesystem::path> stderr_file = std::nullopt;  // else the terminal
   std::map<std::string, std::string> environment = default_environment();
+  int rows = SCREEN_ROWS;  // the terminal's size at the start
+  int cols = SCREEN_COLS;
+  // Signals the program starts with ignored, as `nohup` leaves SIGHUP.
+  std::vector<int> ignored_signals = {};
+  // Under a small job-control shell of the rig's own, as a user's shell starts it: the program
+  // in a process group of its own in the terminal's foreground, so that Ctrl-Z can stop it
+  // (a process group whose parent is outside the session is orphaned, and the kernel drops
+  // the terminal's stop signals for it). Otherwise the program leads the session itself.
+  bool job_control = false;
 };
 
 struct ExitStatus {
@@ -35,6 +44,7 @@ struct ExitStatus {
   int code = -1;
   bool signalled = false;  // killed by `signal`
   int signal = 0;
+  std::chrono::microseconds cpu_time{0};  // user and system time of the whole run
 };
 std::string describe(const ExitStatus& status);
 void PrintTo(const ExitStatus& status, std::ostream* os);
@@ -58,6 +68,15 @@ class PtySession {
   // Types raw bytes at the terminal: "\x1b[B" Down, "\x1b[6~" PgDn, "\x1bx" Alt-X.
   void send(std::string_view keys);
 
+  // Resizes the terminal; the kernel sends SIGWINCH to its foreground. Output already written
+  // lands at the old size, all later output at the new one.
+  void resize(int rows, int cols);
+  // kill() to the program itself.
+  void send_signal(int sig);
+  // Closes the terminal's master side under the program, as a closed terminal window or a
+  // dropped connection does. The screen keeps what it showed; nothing more can be sent.
+  void hang_up();
+
   // Reads the child's output until `done` holds, the child has exited and its output
   // is drained, or the timeout passes. Returns whether `done` held.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
@@ -67,6 +86,12 @@ class PtySession {
   bool wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
   bool running() const { return !status_.has_value(); }
+  // Job control only: the program is stopped (by Ctrl-Z) and the shell has the terminal.
+  bool stopped() const { return stopped_; }
+  // Until the program has stopped and all it wrote before is on the screen.
+  bool wait_for_stop(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+  // Job control only: what `fg` does, the program's group back in the foreground, then SIGCONT.
+  void resume();
   // Valid once the child has exited (see running()).
   const ExitStatus& exit_status() const { return *status_; }
 
@@ -81,11 +106,17 @@ class PtySession {
   // One round of reading, waiting at most `wait`; false when nothing came.
   bool pump(std::chrono::milliseconds wait);
   void reap();
+  void take_status(int raw, std::chrono::microseconds cpu_time);
+  void drain();
 
   VtermScreen screen_;
   int master_ = -1;
   int slave_ = -1;  // held open so that the terminal and its modes outlive the child
-  pid_t child_ = -1;
+  pid_t child_ = -1;    // the program, or with job control the rig's shell
+  pid_t program_ = -1;  // the program itself
+  int shell_reports_ = -1;   // job control: the shell's reports of the program's state
+  int shell_commands_ = -1;  // job control: "fg" to the shell
+  bool stopped_ = false;
   std::optional<ExitStatus> status_;
   bool drained_ = false;
   std::string replies_;

@@ -56,5 +56,18 @@ TEST(RigSelfTest, CatchesATerminalNotGivenBack) {
   }
 }
 
+TEST(RigSelfTest, SeesTitlesBellsAndSizes) {
+  VtermScreen screen;
+  EXPECT_EQ(screen.title(), "");
+  screen.feed("\x1b]0;first\x07\x1b]2;second\x1b\\\x07");
+  EXPECT_EQ(screen.title(), "second");
+  EXPECT_EQ(screen.bells(), 1);
+
+  screen.resize(30, 100);
+  screen.feed("\x1b[30;100Hz");
+  EXPECT_EQ(screen.cell(29, 99).ch, 'z');
+  EXPECT_EQ(screen.cell(30, 0).ch, ' ') << "outside the terminal: a blank";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -10,6 +10,7 @@ namespace e2e {
 namespace {
 
 constexpr std::size_t MISMATCHES_SHOWN = 24;
+constexpr int NO_CP437_GLYPH = 0x100;
 
 std::string show_char(int ch, char32_t glyph) {
   char code[16];
@@ -55,13 +56,13 @@ ScreenExpectation& ScreenExpectation::ignore(Rect rect) {
   return *this;
 }
 
-std::vector<Mismatch> ScreenExpectation::mismatches(const VtermScreen& screen) const {
+std::vector<Mismatch> ScreenExpectation::mismatches(const VtermScreen& screen, Origin origin) const {
   std::vector<Mismatch> out;
   for (int row = 0; row < SCREEN_ROWS; ++row) {
     for (int col = 0; col < SCREEN_COLS; ++col) {
       const auto& want = cells_[static_cast<std::size_t>(row * SCREEN_COLS + col)];
       if (!want) continue;
-      const Cell got = screen.cell(row, col);
+      const Cell got = screen.cell(origin.row + row, origin.col + col);
       const bool char_ok = want->ch == ANY_CHAR || (got.ch >= 0 && got.ch == want->ch);
       const bool attr_ok = want->attr == ANY_ATTR || (got.attr == want->attr && !got.bright_background);
       if (char_ok && attr_ok) continue;
@@ -79,8 +80,21 @@ std::vector<Mismatch> ScreenExpectation::mismatches(const VtermScreen& screen) c
   return out;
 }
 
-::testing::AssertionResult screen_matches(const VtermScreen& screen, const ScreenExpectation& expected) {
-  const std::vector<Mismatch> differences = expected.mismatches(screen);
+ScreenExpectation screen_as_it_is(const VtermScreen& screen, Origin origin) {
+  ScreenExpectation picture;
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    for (int col = 0; col < SCREEN_COLS; ++col) {
+      const Cell got = screen.cell(origin.row + row, origin.col + col);
+      // A glyph outside CP437 is kept as a code no cell can match, so it is never passed over.
+      picture.cell(row, col, got.ch >= 0 ? got.ch : NO_CP437_GLYPH, got.attr);
+    }
+  }
+  return picture;
+}
+
+::testing::AssertionResult screen_matches(const VtermScreen& screen, const ScreenExpectation& expected,
+                                          Origin origin) {
+  const std::vector<Mismatch> differences = expected.mismatches(screen, origin);
   if (differences.empty()) return ::testing::AssertionSuccess();
 
   auto failure = ::testing::AssertionFailure();
@@ -93,9 +107,9 @@ std::vector<Mismatch> ScreenExpectation::mismatches(const VtermScreen& screen) c
   if (differences.size() > MISMATCHES_SHOWN) failure << "  ...\n";
   failure << "screen:\n" << screen.dump() << "attributes of the rows that differ:\n";
   for (const int row : rows) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%2d |", row);
-    failure << number << screen.row_attrs(row) << "\n";
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d |", origin.row + row);
+    failure << number << screen.row_attrs(origin.row + row) << "\n";
   }
   return failure;
 }

@@ -23,6 +23,11 @@ struct Rect {
   int top, left, bottom, right;
 };
 
+// Where the 80 x 25 picture stands on a terminal of another size.
+struct Origin {
+  int row = 0, col = 0;
+};
+
 struct Mismatch {
   int row, col;
   std::string description;  // "row 0 col 11: got ... want ..."
@@ -37,9 +42,9 @@ class ScreenExpectation {
   // Stop caring about these cells.
   ScreenExpectation& ignore(Rect rect);
 
-  bool matches(const VtermScreen& screen) const { return mismatches(screen).empty(); }
-  // Each cell that differs, in reading order.
-  std::vector<Mismatch> mismatches(const VtermScreen& screen) const;
+  bool matches(const VtermScreen& screen, Origin origin = {}) const { return mismatches(screen, origin).empty(); }
+  // Each cell that differs, in reading order; rows and columns are the picture's own.
+  std::vector<Mismatch> mismatches(const VtermScreen& screen, Origin origin = {}) const;
 
  private:
   struct Expected {
@@ -49,7 +54,11 @@ class ScreenExpectation {
   std::array<std::optional<Expected>, SCREEN_ROWS * SCREEN_COLS> cells_;
 };
 
+// Every cell of the 80 x 25 picture as it is on the screen now, from `origin`.
+ScreenExpectation screen_as_it_is(const VtermScreen& screen, Origin origin = {});
+
 // Succeeds when every expected cell is on the screen; else lists the differences and the screen.
-::testing::AssertionResult screen_matches(const VtermScreen& screen, const ScreenExpectation& expected);
+::testing::AssertionResult screen_matches(const VtermScreen& screen, const ScreenExpectation& expected,
+                                          Origin origin = {});
 
 }  // namespace e2e

@@ -9,6 +9,16 @@ namespace e2e {
   return ::testing::AssertionFailure() << describe(status) << ", want status " << code;
 }
 
+::testing::AssertionResult ended_by_signal(const PtySession& session, int sig) {
+  if (session.running()) return ::testing::AssertionFailure() << "still running";
+  const ExitStatus& status = session.exit_status();
+  if ((status.signalled && status.signal == sig) || (status.exited && status.code == 128 + sig)) {
+    return ::testing::AssertionSuccess() << describe(status);
+  }
+  return ::testing::AssertionFailure() << describe(status) << ", want signal " << sig << " or status "
+                                       << 128 + sig;
+}
+
 ::testing::AssertionResult terminal_given_back(const PtySession& session) {
   std::vector<std::string> problems;
   if (session.screen().alt_screen()) problems.emplace_back("still on the alternate screen");

@@ -44,4 +44,12 @@ ScreenExpectation log_window_showing(const std::vector<std::string>& lines) {
   return window;
 }
 
+std::vector<std::string> lines_in_view(const std::vector<std::string>& lines, int cur_line) {
+  std::vector<std::string> rows;
+  for (int row = 0; row <= LOG_INTERIOR.bottom - LOG_INTERIOR.top; ++row) {
+    rows.push_back(lines.at(static_cast<std::size_t>(cur_line + 19 - row)));
+  }
+  return rows;
+}
+
 }  // namespace e2e

@@ -20,4 +20,8 @@ ScreenExpectation expected_frame();
 // to the line colouring and are checked with it.
 ScreenExpectation log_window_showing(const std::vector<std::string>& lines);
 
+// The log window's 19 rows, top first, with the view at `cur_line` (the line just below the
+// bottom row): row r shows lines[cur_line + 19 - r].
+std::vector<std::string> lines_in_view(const std::vector<std::string>& lines, int cur_line);
+
 }  // namespace e2e

@@ -67,7 +67,14 @@ struct VtermCallbacks {
       self->alt_screen_ever_ = self->alt_screen_ever_ || self->alt_screen_;
     } else if (prop == VTERM_PROP_CURSORVISIBLE) {
       self->cursor_visible_ = value->boolean != 0;
+    } else if (prop == VTERM_PROP_TITLE) {
+      self->title_ = value->string != nullptr ? value->string : "";
     }
+    return 1;
+  }
+
+  static int bell(void* user) {
+    ++static_cast<VtermScreen*>(user)->bells_;
     return 1;
   }
 
@@ -79,7 +86,7 @@ struct VtermCallbacks {
 
 namespace {
 const VTermScreenCallbacks SCREEN_CALLBACKS = {
-    nullptr, nullptr, nullptr, &VtermCallbacks::settermprop, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, &VtermCallbacks::settermprop, &VtermCallbacks::bell, nullptr, nullptr, nullptr,
 };
 }  // namespace
 
@@ -99,7 +106,14 @@ void VtermScreen::feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
+void VtermScreen::resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+}
+
 Cell VtermScreen::cell(int row, int col) const {
+  if (row < 0 || col < 0 || row >= rows_ || col >= cols_) return Cell{};
   VTermScreenCell vc{};
   vterm_screen_get_cell(screen_, VTermPos{row, col}, &vc);
 
@@ -119,7 +133,7 @@ Cell VtermScreen::cell(int row, int col) const {
 
 std::string VtermScreen::row_text(int row) const {
   std::string text;
-  for (int col = 0; col < SCREEN_COLS; ++col) {
+  for (int col = 0; col < cols_; ++col) {
     const Cell c = cell(row, col);
     append_utf8(text, c.ch >= 0 ? kit::cp437_to_unicode(static_cast<std::uint8_t>(c.ch)) : c.glyph);
   }
@@ -128,7 +142,7 @@ std::string VtermScreen::row_text(int row) const {
 
 std::string VtermScreen::row_attrs(int row) const {
   std::string attrs;
-  for (int col = 0; col < SCREEN_COLS; ++col) {
+  for (int col = 0; col < cols_; ++col) {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02X", cell(row, col).attr);
     attrs += hex;
@@ -138,8 +152,8 @@ std::string VtermScreen::row_attrs(int row) const {
 
 std::string VtermScreen::dump() const {
   std::string out;
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
-    char number[8];
+  for (int row = 0; row < rows_; ++row) {
+    char number[16];
     std::snprintf(number, sizeof number, "%2d |", row);
     out += number;
     out += row_text(row);

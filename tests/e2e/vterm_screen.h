@@ -34,10 +34,19 @@ class VtermScreen {
   // Where the terminal's own answers (to status queries) go.
   void on_reply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
 
+  // A new size, as the terminal takes it when its window is resized; 80 x 25 at first.
+  void resize(int rows, int cols);
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  // Cells outside the terminal read as blanks in 0x07.
   Cell cell(int row, int col) const;
   bool alt_screen() const { return alt_screen_; }
   bool alt_screen_ever() const { return alt_screen_ever_; }
   bool cursor_visible() const { return cursor_visible_; }
+  // The window title as the child last set it (OSC 0 or 2); empty when never set.
+  const std::string& title() const { return title_; }
+  int bells() const { return bells_; }
   const std::string& raw() const { return raw_; }
 
   // The row's glyphs as UTF-8.
@@ -57,6 +66,10 @@ class VtermScreen {
   bool alt_screen_ = false;
   bool alt_screen_ever_ = false;
   bool cursor_visible_ = true;
+  std::string title_;
+  int bells_ = 0;
+  int rows_ = SCREEN_ROWS;
+  int cols_ = SCREEN_COLS;
 };
 
 }  // namespace e2e

@@ -1,0 +1,81 @@
+// The terminal's window resized under the view: the 80 x 25 picture centred in a larger
+// terminal with the rest blank, cut to the rows and columns that fit in a smaller one, and the
+// same picture again once the size is back.
+#include "pty_session.h"
+#include "session_checks.h"
+#include "viewer_frame.h"
+#include "viewers.h"
+
+namespace e2e {
+namespace {
+
+constexpr int RECORDS = 30;
+constexpr std::uint8_t BLANK = 0x07;
+
+// Every cell of a terminal of `rows` x `cols` that the picture from `origin` leaves uncovered.
+::testing::AssertionResult rest_is_blank(const VtermScreen& screen, Origin origin) {
+  for (int row = 0; row < screen.rows(); ++row) {
+    for (int col = 0; col < screen.cols(); ++col) {
+      const bool in_picture = row >= origin.row && row < origin.row + SCREEN_ROWS && col >= origin.col &&
+                              col < origin.col + SCREEN_COLS;
+      const Cell cell = screen.cell(row, col);
+      if (in_picture || (cell.ch == ' ' && cell.attr == BLANK && !cell.bright_background)) continue;
+      return ::testing::AssertionFailure() << "row " << row << " col " << col << " holds '"
+                                           << screen.row_text(row) << "'\n" << screen.dump();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ResizeTest : public ViewerTest {};
+
+TEST_P(ResizeTest, ThePictureFollowsTheTerminalsSize) {
+  const auto log = write_log("CALLER", caller_log(RECORDS));
+  PtySession run(viewer(), {.args = {log.string()}});
+  const ScreenExpectation frame = expected_frame();
+  const ScreenExpectation moved = log_window_showing(lines_in_view(caller_lines(RECORDS), RECORDS - 21));
+  run.wait_until([&] { return frame.matches(run.screen()); });
+  run.send("\x1b[B");
+  ASSERT_TRUE(run.wait_until([&] { return frame.matches(run.screen()) && moved.matches(run.screen()); }))
+      << run.screen().dump();
+  const ScreenExpectation picture = screen_as_it_is(run.screen());
+
+  {
+    SCOPED_TRACE("100 x 30: centred");
+    run.resize(30, 100);
+    const Origin centred{2, 10};
+    run.wait_until([&] { return picture.matches(run.screen(), centred) && rest_is_blank(run.screen(), centred); });
+    EXPECT_TRUE(screen_matches(run.screen(), picture, centred));
+    EXPECT_TRUE(rest_is_blank(run.screen(), centred));
+  }
+  {
+    SCOPED_TRACE("60 x 20: the rows and columns that fit");
+    run.resize(20, 60);
+    ScreenExpectation fitting = picture;
+    fitting.ignore({20, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1}).ignore({0, 60, 19, SCREEN_COLS - 1});
+    run.wait_until([&] { return fitting.matches(run.screen()); });
+    EXPECT_TRUE(screen_matches(run.screen(), fitting));
+  }
+  {
+    SCOPED_TRACE("back to 80 x 25");
+    run.resize(SCREEN_ROWS, SCREEN_COLS);
+    run.wait_until([&] { return picture.matches(run.screen()); });
+    EXPECT_TRUE(screen_matches(run.screen(), picture));
+  }
+  ASSERT_TRUE(run.running()) << describe(run.exit_status());
+
+  // Nothing in the view moved: the next key goes on from the same line.
+  const ScreenExpectation next = log_window_showing(lines_in_view(caller_lines(RECORDS), RECORDS - 22));
+  run.send("\x1b[B");
+  run.wait_until([&] { return next.matches(run.screen()); });
+  EXPECT_TRUE(screen_matches(run.screen(), next));
+  run.send("\x1bx");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_TRUE(exited_with(run, 0));
+  EXPECT_TRUE(terminal_given_back(run));
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, ResizeTest, ::testing::ValuesIn(viewers()), viewer_name);
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,114 @@
+// One session through every key of the view, each as the raw bytes a terminal sends, with the
+// rows checked after each key: row r shows line cur_line + 19 - r.
+#include "pty_session.h"
+#include "session_checks.h"
+#include "viewer_frame.h"
+#include "viewers.h"
+
+namespace e2e {
+namespace {
+
+constexpr int RECORDS = 60;
+constexpr int NEWEST_PAGE = RECORDS - 20;
+constexpr int OLDEST_PAGE = -1;
+
+class ViewKeysTest : public ViewerTest {
+ protected:
+  // The rows at `cur_line`, and the last column, which no line writes, blank.
+  static ScreenExpectation view_at(const std::vector<std::string>& lines, int cur_line) {
+    return log_window_showing(lines_in_view(lines, cur_line))
+        .fill({LOG_INTERIOR.top, LOG_INTERIOR.right, LOG_INTERIOR.bottom, LOG_INTERIOR.right}, ' ', ANY_ATTR);
+  }
+
+  // Long enough for a wrong move of a key that should change nothing to reach the screen.
+  static void settle(PtySession& run) {
+    run.wait_until([] { return false; }, std::chrono::milliseconds(300));
+  }
+};
+
+TEST_P(ViewKeysTest, EveryKeyMovesTheViewToItsLimits) {
+  const auto log = write_log("CALLER", caller_log(RECORDS));
+  const std::vector<std::string> lines = caller_lines(RECORDS);
+  PtySession run(viewer(), {.args = {log.string()}});
+  ASSERT_TRUE(run.wait_until([&] { return view_at(lines, NEWEST_PAGE).matches(run.screen()); }))
+      << screen_matches(run.screen(), view_at(lines, NEWEST_PAGE)).message();
+
+  const struct Step {
+    const char* what;
+    const char* keys;
+    int cur_line;      // afterwards
+    bool no_change;    // the view stands still: give a wrong move time to show
+  } steps[] = {
+      {"Up on the newest page", "\x1b[A", NEWEST_PAGE, true},
+      {"PgUp on the newest page", "\x1b[5~", NEWEST_PAGE, true},
+      {"Down", "\x1b[B", 39, false},
+      {"Up", "\x1b[A", 40, false},
+      {"Down, application mode", "\x1bOB", 39, false},
+      {"Up, application mode", "\x1bOA", 40, false},
+      {"PgDn, a full page", "\x1b[6~", 22, false},
+      {"PgDn, a full page again", "\x1b[6~", 4, false},
+      {"PgDn rolls the last 5 rows to the oldest page", "\x1b[6~", OLDEST_PAGE, false},
+      {"PgDn on the oldest page", "\x1b[6~", OLDEST_PAGE, true},
+      {"Down on the oldest page", "\x1b[B", OLDEST_PAGE, true},
+      {"Up from the oldest page", "\x1b[A", 0, false},
+      {"Up", "\x1b[A", 1, false},
+      {"Down to line 1 on the bottom row", "\x1b[B", 0, false},
+      {"Down stops with line 1 on the bottom row", "\x1b[B", 0, true},
+      {"PgUp, a full page", "\x1b[5~", 18, false},
+      {"PgUp, a full page again", "\x1b[5~", 36, false},
+      {"PgUp rolls the last 4 rows to the newest page", "\x1b[5~", NEWEST_PAGE, false},
+      {"End, ESC [ F", "\x1b[F", OLDEST_PAGE, false},
+      {"Home, ESC [ H", "\x1b[H", NEWEST_PAGE, false},
+      {"End, ESC [ 4 ~", "\x1b[4~", OLDEST_PAGE, false},
+      {"Home, ESC [ 1 ~", "\x1b[1~", NEWEST_PAGE, false},
+      {"End, ESC O F", "\x1bOF", OLDEST_PAGE, false},
+      {"Home, ESC O H", "\x1bOH", NEWEST_PAGE, false},
+      {"End, ESC [ 8 ~", "\x1b[8~", OLDEST_PAGE, false},
+      {"Home, ESC [ 7 ~", "\x1b[7~", NEWEST_PAGE, false},
+      {"Home on the newest page", "\x1b[H", NEWEST_PAGE, true},
+      {"Down", "\x1b[B", 39, false},
+      // Away from both ends, so that a key taken for Home, End or a step shows.
+      {"a letter", "q", 39, true},
+      {"a capital letter", "H", 39, true},
+      {"a digit, as the keypad gives with NumLock", "2", 39, true},
+      {"Enter", "\r", 39, true},
+      {"F1", "\x1bOP", 39, true},
+      {"F5", "\x1b[15~", 39, true},
+      {"Insert", "\x1b[2~", 39, true},
+      {"Alt with another letter", "\x1bq", 39, true},
+      {"the keys still act after those", "\x1b[B", 38, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    run.send(step.keys);
+    const ScreenExpectation want = view_at(lines, step.cur_line);
+    run.wait_until([&] { return want.matches(run.screen()); });
+    if (step.no_change) settle(run);
+    ASSERT_TRUE(screen_matches(run.screen(), want)) << "want cur_line " << step.cur_line;
+    ASSERT_TRUE(run.running()) << describe(run.exit_status());
+  }
+  EXPECT_TRUE(screen_matches(run.screen(), expected_frame()));
+
+  // Esc alone changes nothing, and the key after it acts as itself.
+  run.send("\x1b");
+  settle(run);
+  EXPECT_TRUE(screen_matches(run.screen(), view_at(lines, 38)));
+  run.send("\x1b[B");
+  run.wait_until([&] { return view_at(lines, 37).matches(run.screen()); });
+  EXPECT_TRUE(screen_matches(run.screen(), view_at(lines, 37))) << "Down after a lone Esc";
+  ASSERT_TRUE(run.running()) << describe(run.exit_status());
+
+  // Esc, and x well after the escape delay, is Alt-X for a terminal that sends no Alt.
+  run.send("\x1b");
+  settle(run);
+  ASSERT_TRUE(run.running());
+  run.send("x");
+  ASSERT_TRUE(run.wait_for_exit()) << "Esc then x did not end the run:\n" << run.screen().dump();
+  EXPECT_TRUE(exited_with(run, 0));
+  EXPECT_TRUE(terminal_given_back(run));
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, ViewKeysTest, ::testing::ValuesIn(viewers()), viewer_name);
+
+}  // namespace
+}  // namespace e2e
