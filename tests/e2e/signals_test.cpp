@@ -41,6 +41,8 @@ TEST_P(SignalsTest, EndingSignalsGiveTheTerminalBack) {
       {"Ctrl-\\", SIGQUIT, "\x1c"},
       {"SIGTERM", SIGTERM, nullptr},
       {"SIGHUP", SIGHUP, nullptr},
+      // A crash the program cannot rule out (an abort, a failed assertion).
+      {"SIGABRT", SIGABRT, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
