@@ -1,0 +1,65 @@
+// An I/O error on the log brings up the error box; its answers, end to end.
+#include "pty_session.h"
+#include "session_checks.h"
+#include "viewer_frame.h"
+#include "viewers.h"
+
+namespace e2e {
+namespace {
+
+constexpr int RECORDS = 30;
+
+class CriticalPromptTest : public ViewerTest {
+ protected:
+  // The viewer on a log whose first read fails, waiting at the error box.
+  std::unique_ptr<PtySession> start_at_the_box() {
+    const auto log = write_log("CALLER.eio", caller_log(RECORDS));
+    SpawnOptions options{.args = {log.string()}};
+    options.environment["LD_PRELOAD"] = FAILING_READS_LIB;
+    // A sanitizer build wants its runtime first; the shim only wraps read().
+    options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    auto run = std::make_unique<PtySession>(viewer(), options);
+    const ScreenExpectation box = ScreenExpectation()
+                                      .text(8, 30, "[DOS Critical Error]", 0x4F)
+                                      .text(13, 21, "[Abort]  [Retry]  [Ignore]  [Cancel]", 0x4F);
+    EXPECT_TRUE(run->wait_until([&] { return box.matches(run->screen()); }))
+        << run->screen().dump();
+    return run;
+  }
+};
+
+TEST_P(CriticalPromptTest, RetryReadsAgainAndTheViewComesUp) {
+  auto run = start_at_the_box();
+  run->send("r");
+  const ScreenExpectation page = log_window_showing(lines_in_view(caller_lines(RECORDS), RECORDS - 20));
+  ASSERT_TRUE(run->wait_until([&] { return page.matches(run->screen()); }))
+      << screen_matches(run->screen(), page).message();
+  run->send("\x1bx");
+  ASSERT_TRUE(run->wait_for_exit());
+  EXPECT_TRUE(exited_with(*run, 0));
+}
+
+TEST_P(CriticalPromptTest, CancelFailsTheReadAndTheViewShowsEmptyLines) {
+  auto run = start_at_the_box();
+  run->send("c");
+  const ScreenExpectation empty = log_window_showing(std::vector<std::string>(19, ""));
+  const ScreenExpectation frame = expected_frame();
+  ASSERT_TRUE(run->wait_until([&] { return empty.matches(run->screen()) && frame.matches(run->screen()); }))
+      << screen_matches(run->screen(), empty).message();
+  run->send("\x1bx");
+  ASSERT_TRUE(run->wait_for_exit());
+  EXPECT_TRUE(exited_with(*run, 0));
+}
+
+TEST_P(CriticalPromptTest, AbortEndsAtOnceWithTheTerminalGivenBack) {
+  auto run = start_at_the_box();
+  run->send("a");
+  ASSERT_TRUE(run->wait_for_exit()) << run->screen().dump();
+  EXPECT_TRUE(exited_with(*run, 3));
+  EXPECT_TRUE(terminal_given_back(*run));
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, CriticalPromptTest, ::testing::ValuesIn(viewers()), viewer_name);
+
+}  // namespace
+}  // namespace e2e
