@@ -366,9 +366,11 @@ void TerminalDisplay::draw_row_narrow(const kit::Screen& s, int row, int first_c
 
 void TerminalDisplay::show(const kit::Screen& s) {
   if (curses_ == nullptr) return;
-  if (&s != &last_shown_) last_shown_ = s;
-  have_last_shown_ = true;
 
+  // Only the cells that differ from the last picture are handed to curses
+  // (on each row, the span from the first to the last that changed); after a
+  // clear (the start, a resize, a resume) every cell is.
+  const bool every_row = clear_first_ || !have_last_shown_;
   if (clear_first_) {
     werase(stdscr);
     clearok(curscr, TRUE);
@@ -377,12 +379,28 @@ void TerminalDisplay::show(const kit::Screen& s) {
   const int rows = std::min(kit::SCREEN_ROWS, LINES);
   const int cols = std::min(kit::SCREEN_COLS, COLS);
   for (int row = 0; row < rows; ++row) {
-    if (utf8_) draw_row_wide(s, row, 0, cols);
-    else draw_row_narrow(s, row, 0, cols);
+    int first = 0, last = cols - 1;
+    if (!every_row && !changed_span(s, last_shown_, row, first, last)) continue;
+    last = std::min(last, cols - 1);
+    if (first > last) continue;
+    if (utf8_) draw_row_wide(s, row, first, last - first + 1);
+    else draw_row_narrow(s, row, first, last - first + 1);
   }
+  if (&s != &last_shown_) last_shown_ = s;
+  have_last_shown_ = true;
   place_cursor(s);
   wnoutrefresh(stdscr);
   doupdate();
+}
+
+bool TerminalDisplay::changed_span(const kit::Screen& now, const kit::Screen& before, int row,
+                                   int& first, int& last) {
+  first = 0;
+  while (first < kit::SCREEN_COLS && now.at(row, first) == before.at(row, first)) ++first;
+  if (first == kit::SCREEN_COLS) return false;
+  last = kit::SCREEN_COLS - 1;
+  while (now.at(row, last) == before.at(row, last)) --last;
+  return true;
 }
 
 void TerminalDisplay::place_cursor(const kit::Screen& s) {

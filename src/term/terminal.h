@@ -40,6 +40,9 @@ class TerminalDisplay final : public kit::Display {
   void draw_row_wide(const kit::Screen& s, int row, int first_col, int count);
   void draw_row_narrow(const kit::Screen& s, int row, int first_col, int count);
   void place_cursor(const kit::Screen& s);
+  // The columns of `row` that differ between two pictures; false when none do.
+  static bool changed_span(const kit::Screen& now, const kit::Screen& before, int row, int& first,
+                           int& last);
   void redraw_after_resize();
   void show_cursor_after_leaving();
   [[noreturn]] void hang_up();
