@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -197,7 +199,9 @@ TEST(CommandLine, RejectsBadArguments) {
 }
 
 TEST(GeneratorBinary, SizeIsRoundedDownToWholeRecords) {
-  const std::string path = testing::TempDir() + "tarnwick_gen_size.caller";
+  // Named for this process: two builds may run their suites at once.
+  const std::string path =
+      testing::TempDir() + "tarnwick_gen_size." + std::to_string(getpid()) + ".caller";
   const struct {
     std::string size;
     std::size_t bytes;
