@@ -1,0 +1,154 @@
+// tarnwick-bench --viewer PATH [--less PATH] [--runs N] LABEL=LOG...
+//
+// Runs the viewer and `less -n +G` on each LOG in an 80 x 25 pseudo-terminal,
+// N times each and taking turns, and prints Markdown tables of the medians
+// and ranges, the ratios ours / less and the targets. Progress goes to stderr.
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "log_tail.h"
+#include "report.h"
+#include "runs.h"
+#include "subjects.h"
+
+namespace {
+
+constexpr int DEFAULT_RUNS = 5;
+constexpr int TAIL_RECORDS = 64;  // more than either program's screens above reach
+
+struct Options {
+  std::string viewer;
+  std::string less;
+  int runs = DEFAULT_RUNS;
+  std::vector<std::pair<std::string, std::string>> logs;  // label, path
+};
+
+[[noreturn]] void usage(const std::string& why) {
+  std::cerr << "tarnwick-bench: " << why << "\n"
+            << "usage: tarnwick-bench --viewer PATH [--less PATH] [--runs N] LABEL=LOG...\n";
+  std::exit(2);
+}
+
+// The program `name` as found on PATH.
+std::string on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) usage(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--viewer") o.viewer = value();
+    else if (arg == "--less") o.less = value();
+    else if (arg == "--runs") o.runs = std::atoi(value().c_str());
+    else if (arg.find('=') != std::string::npos) o.logs.emplace_back(arg.substr(0, arg.find('=')), arg.substr(arg.find('=') + 1));
+    else usage("unknown argument " + arg);
+  }
+  if (o.less.empty()) o.less = on_path("less");
+  if (o.viewer.empty()) usage("--viewer is missing");
+  if (o.less.empty()) usage("less is not on PATH; give --less");
+  if (o.runs < 1) usage("--runs must be 1 or more");
+  if (o.logs.empty()) usage("no LABEL=LOG given");
+  return o;
+}
+
+long long file_size(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
+  return static_cast<long long>(st.st_size);
+}
+
+// The first line of `command`'s output.
+std::string first_line_of(const std::string& command) {
+  std::string line;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    if (std::fgets(buffer, sizeof buffer, pipe) != nullptr) line = buffer;
+    pclose(pipe);
+  }
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+void print_machine(const Options& o, std::ostream& out) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line, model = "unknown processor";
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      model = line.substr(line.find(':') + 2);
+      break;
+    }
+  }
+  utsname uts{};
+  uname(&uts);
+  out << "Machine: " << model << ", " << sysconf(_SC_NPROCESSORS_ONLN) << " CPUs online, "
+      << uts.sysname << " " << uts.release << "; " << first_line_of("'" + o.less + "' --version") << "; "
+      << o.runs << " runs of each kind.\n";
+}
+
+bench::SubjectFigures figures_of(const bench::Subject& s) {
+  bench::SubjectFigures f;
+  f.name = s.name;
+  f.fixed_pauses_ms = s.fixed_pauses_ms;
+  for (const bench::Step& step : s.steps) f.step_names.push_back(step.name);
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  // The byte tables: ours and less side by side where the steps compare.
+  const std::vector<bench::StepPair> pairs = {
+      {"one line older", 0, 0},
+      {"one line newer", -1, 1},
+      {"a page older", 1, 2},
+      {"a page newer", -1, 3},
+      {"to the newest / first", 2, 4},
+  };
+  try {
+    std::vector<bench::SizeFigures> sizes;
+    for (const auto& [label, path] : options.logs) {
+      const bench::LogTail tail = bench::read_log_tail(path, TAIL_RECORDS);
+      const bench::Subject ours = bench::viewer_subject(options.viewer, path, tail);
+      const bench::Subject less = bench::less_subject(options.less, path, tail);
+      bench::SizeFigures size{label, file_size(path), figures_of(ours), figures_of(less)};
+      for (int run = 1; run <= options.runs; ++run) {
+        std::cerr << "tarnwick-bench: " << label << " run " << run << " of " << options.runs << "\n";
+        // Taking turns, so that a change in the machine's load falls on both.
+        size.ours.starts.push_back(bench::start_run(ours));
+        size.less.starts.push_back(bench::start_run(less));
+        size.ours.key_runs.push_back(bench::key_run(ours));
+        size.less.key_runs.push_back(bench::key_run(less));
+      }
+      sizes.push_back(std::move(size));
+    }
+    print_machine(options, std::cout);
+    bench::print_report(sizes, pairs, std::cout);
+  } catch (const std::exception& e) {
+    std::cerr << "tarnwick-bench: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

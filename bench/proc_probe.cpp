@@ -1,0 +1,73 @@
+#include "proc_probe.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace bench {
+namespace {
+
+std::string proc_path(pid_t pid, const char* leaf) {
+  return "/proc/" + std::to_string(pid) + "/" + leaf;
+}
+
+std::uint64_t status_field(const std::string& status, const std::string& name) {
+  const auto at = status.find(name + ":");
+  if (at == std::string::npos) return 0;
+  return std::stoull(status.substr(at + name.size() + 1));
+}
+
+bool names_a_terminal(const std::string& target) {
+  return target.rfind("/dev/pts/", 0) == 0 || target == "/dev/tty";
+}
+
+}  // namespace
+
+ProcSample sample_process(pid_t pid) {
+  ProcSample sample;
+  std::ifstream schedstat(proc_path(pid, "schedstat"));
+  schedstat >> sample.cpu_ns;
+
+  std::ifstream status_file(proc_path(pid, "status"));
+  std::stringstream status;
+  status << status_file.rdbuf();
+  sample.switches = status_field(status.str(), "voluntary_ctxt_switches") +
+                    status_field(status.str(), "nonvoluntary_ctxt_switches");
+  return sample;
+}
+
+long peak_rss_kib(pid_t pid) {
+  std::ifstream status_file(proc_path(pid, "status"));
+  std::stringstream status;
+  status << status_file.rdbuf();
+  return static_cast<long>(status_field(status.str(), "VmHWM"));
+}
+
+bool blocked_reading_terminal(pid_t pid) {
+  // "NR arg0 ...": the system call the task sleeps in, with its arguments in
+  // hex; "running" while it runs.
+  std::ifstream syscall_file(proc_path(pid, "syscall"));
+  long number = -1;
+  std::string fd_hex;
+  if (!(syscall_file >> number >> fd_hex) || number != SYS_read) return false;
+
+  std::ifstream stat_file(proc_path(pid, "stat"));
+  std::string stat;
+  std::getline(stat_file, stat);
+  const auto after_name = stat.rfind(')');
+  if (after_name == std::string::npos || after_name + 2 >= stat.size() || stat[after_name + 2] != 'S') {
+    return false;
+  }
+
+  const auto fd = std::stoul(fd_hex, nullptr, 16);
+  char target[256];
+  const std::string link = proc_path(pid, "fd/") + std::to_string(fd);
+  const ssize_t len = readlink(link.c_str(), target, sizeof target - 1);
+  if (len <= 0) return false;
+  return names_a_terminal(std::string(target, static_cast<std::size_t>(len)));
+}
+
+}  // namespace bench

@@ -1,0 +1,37 @@
+// The figures of a whole benchmark run, printed as Markdown tables: one per
+// log size, the ratios ours / less, and each target met or missed.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runs.h"
+
+namespace bench {
+
+struct SubjectFigures {
+  std::string name;
+  double fixed_pauses_ms = 0;
+  std::vector<std::string> step_names;
+  std::vector<StartRun> starts;
+  std::vector<KeyRun> key_runs;
+};
+
+struct SizeFigures {
+  std::string label;  // "1M"
+  long long file_bytes = 0;
+  SubjectFigures ours;
+  SubjectFigures less;
+};
+
+// A line of the byte tables: a step of ours beside a step of less (-1: none).
+struct StepPair {
+  std::string what;
+  int ours = -1;
+  int less = -1;
+};
+
+void print_report(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs, std::ostream& out);
+
+}  // namespace bench

@@ -1,0 +1,65 @@
+#include "runs.h"
+
+#include <stdexcept>
+
+namespace bench {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds PATIENCE{60000};
+constexpr milliseconds IDLE_SPAN{1000};
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+[[noreturn]] void fail(const Subject& subject, const std::string& what, const PtyChild& child) {
+  throw std::runtime_error(subject.name + ": " + what + "; the screen:\n" + child.screen().dump());
+}
+
+Ready first_page(const Subject& subject, PtyChild& child) {
+  const auto ready = child.wait_ready(ProcSample{}, PATIENCE);
+  if (!ready) fail(subject, "never waited for a key", child);
+  if (!subject.first_page_right(child.screen())) fail(subject, "the first page is not the newest records", child);
+  return *ready;
+}
+
+Usage finish(const Subject& subject, PtyChild& child) {
+  const auto usage = child.quit(subject.quit_keys, PATIENCE);
+  if (!usage) fail(subject, "did not end on its quit key", child);
+  if (!usage->exited_cleanly) fail(subject, "ended with a failure status", child);
+  return *usage;
+}
+
+}  // namespace
+
+StartRun start_run(const Subject& subject) {
+  PtyChild child(subject.argv, bench_environment());
+  const Ready ready = first_page(subject, child);
+  StartRun run;
+  run.first_page_ms = ms_between(child.started(), ready.last_byte);
+  run.seen_waiting_ms = ms_between(child.started(), ready.seen);
+  run.idle = child.watch_idle(IDLE_SPAN);
+  const Usage usage = finish(subject, child);
+  run.cpu_ms = usage.cpu_ms;
+  run.peak_rss_kib = usage.peak_rss_kib;
+  return run;
+}
+
+KeyRun key_run(const Subject& subject) {
+  PtyChild child(subject.argv, bench_environment());
+  first_page(subject, child);
+  KeyRun run;
+  run.first_screen_bytes = child.bytes();
+  for (const Step& step : subject.steps) {
+    const std::size_t before = child.bytes();
+    if (!child.press(step.keys, PATIENCE)) fail(subject, step.name + " never came back to wait", child);
+    if (!step.screen_right(child.screen())) fail(subject, "wrong screen after " + step.name, child);
+    run.step_bytes.push_back(child.bytes() - before);
+  }
+  finish(subject, child);
+  return run;
+}
+
+}  // namespace bench

@@ -1,0 +1,32 @@
+// The two kinds of run made of each program on each log.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "pty_child.h"
+#include "subjects.h"
+
+namespace bench {
+
+// Start, first page, one second of waiting, quit.
+struct StartRun {
+  double first_page_ms = 0;  // start to the first page's last byte, the program then waiting
+  double seen_waiting_ms = 0;  // start to when the bench saw it blocked in read()
+  double cpu_ms = 0;
+  long peak_rss_kib = 0;
+  Idle idle;
+};
+
+// Start, first page, each step's key, quit: the bytes each screen cost.
+struct KeyRun {
+  std::size_t first_screen_bytes = 0;
+  std::vector<std::size_t> step_bytes;  // in the order of Subject::steps
+};
+
+// Each throws std::runtime_error with what went wrong, the screen included.
+StartRun start_run(const Subject& subject);
+KeyRun key_run(const Subject& subject);
+
+}  // namespace bench
