@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cp437_text.h"
+
 namespace shot {
 namespace {
 
@@ -21,24 +23,6 @@ constexpr int CELL_H = 17;
 constexpr double FONT_PX = 14.95;
 constexpr double BASELINE = 13.6;
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The glyph as XML character data; what XML cannot hold becomes a blank.
 void append_glyph(std::string& out, char32_t c) {
   switch (c) {
@@ -49,7 +33,7 @@ void append_glyph(std::string& out, char32_t c) {
   }
   const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
   const bool xml_char = c >= 0x20 && !surrogate && c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
-  append_utf8(out, xml_char ? c : U' ');
+  e2e::append_utf8(out, xml_char ? c : U' ');
 }
 
 bool is_blank(char32_t c) { return c == U' ' || c == 0 || c == 0xA0; }
