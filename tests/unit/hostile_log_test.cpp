@@ -161,6 +161,16 @@ TEST_F(HostileLogTest, EveryByteValueIsShownAsOneCell) {
   EXPECT_EQ(window_row(4).substr(0, 11), " record 19 ") << "every line kept to its row";
 }
 
+TEST_F(HostileLogTest, ALongRunWithoutLineEndsIsCutIntoRecords) {
+  write(std::string(100000, 'A'));
+  run_on(log);
+  EXPECT_EQ(num_lines, 700);
+  EXPECT_EQ(std::string(line_table[0]), std::string(62, 'A'));
+  EXPECT_EQ(std::string(line_table[699]), std::string(62, 'A'));
+  EXPECT_EQ(window_row(0), " " + std::string(62, 'A') + " ") << "one row, no wrap";
+  EXPECT_EQ(window_row(1), " " + std::string(62, 'A') + " ");
+}
+
 // The log, its folder and its times are as they were; the only open of it
 // was read-only, and it held no lock.
 TEST_F(HostileLogTest, TheLogIsOnlyRead) {
