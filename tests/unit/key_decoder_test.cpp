@@ -44,6 +44,8 @@ struct SequenceCase {
   std::vector<std::uint16_t> keys;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
 class KeySequences : public testing::TestWithParam<SequenceCase> {};
 
 TEST_P(KeySequences, DecodeToPcKeyCodes) {

@@ -31,6 +31,8 @@ struct KeyCase {
   int cur_line_after;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class KeyTable : public ViewTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTable, MovesTheViewWithinItsLimits) {
