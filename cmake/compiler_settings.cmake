@@ -1,0 +1,15 @@
+# The language level, the default build type and the warnings that every
+# part of the project is built with, the viewer and the tools that can also
+# be built on their own alike.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+option(TARNWICK_WERROR "Treat warnings as errors" OFF)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(TARNWICK_WERROR)
+  add_compile_options(-Werror)
+endif()
