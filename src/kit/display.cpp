@@ -12,7 +12,7 @@ class NullDisplay final : public Display {
   Probe probe() override { return Probe::ready; }
   void begin() override {}
   void show(const Screen&) override {}
-  std::uint16_t next_key() override { return 0; }
+  std::uint16_t next_key(KeyWait) override { return 0; }
   void pause_ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   void beep() override {}
   void end() override {}

@@ -16,6 +16,16 @@ enum class Probe {
   narrow,          // fewer than 80 columns
 };
 
+// How a key is waited for.
+enum class KeyWait {
+  // The view's commands: an Esc with nothing after it waits for what comes
+  // next, however long (Esc and then a letter is Alt with that letter).
+  command,
+  // Any key will do (the help): an Esc with nothing after it for a short
+  // quiet time is a key of its own.
+  any,
+};
+
 class Display {
  public:
   virtual ~Display() = default;
@@ -27,7 +37,7 @@ class Display {
   // Brings the terminal up to date with the model (nothing before begin()).
   virtual void show(const Screen& s) = 0;
   // Blocks until a key arrives and returns its PC key code.
-  virtual std::uint16_t next_key() = 0;
+  virtual std::uint16_t next_key(KeyWait wait) = 0;
   // A timed pause of the opening effect.
   virtual void pause_ms(int ms) = 0;
   virtual void beep() = 0;

@@ -16,7 +16,12 @@ std::uint8_t letter_scan_code(char letter) {
 
 std::uint16_t read_key() {
   display().show(screen());
-  return display().next_key();
+  return display().next_key(KeyWait::command);
+}
+
+std::uint16_t read_any_key() {
+  display().show(screen());
+  return display().next_key(KeyWait::any);
 }
 
 }  // namespace kit

@@ -14,6 +14,7 @@ constexpr std::uint16_t PC_HOME = 0x4700;
 constexpr std::uint16_t PC_END = 0x4F00;
 constexpr std::uint16_t PC_ALT_H = 0x2300;
 constexpr std::uint16_t PC_ALT_X = 0x2D00;
+constexpr std::uint16_t PC_ESC = 0x011B;
 
 // Scan code of a letter key on the PC keyboard ('a'..'z', either case), 0 otherwise.
 std::uint8_t letter_scan_code(char letter);
@@ -23,7 +24,10 @@ inline std::uint16_t alt_key(char letter) {
   return static_cast<std::uint16_t>(letter_scan_code(letter) << 8);
 }
 
-// Waits for the next key, after bringing the terminal up to date.
+// Waits for the next key, after bringing the terminal up to date. A lone
+// Esc is held for the key after it.
 std::uint16_t read_key();
+// The same for a wait that any key ends: a lone Esc is a key (PC_ESC) too.
+std::uint16_t read_any_key();
 
 }  // namespace kit

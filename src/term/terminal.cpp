@@ -430,7 +430,7 @@ void TerminalDisplay::redraw_after_resize() {
   if (have_last_shown_) show(last_shown_);
 }
 
-std::uint16_t TerminalDisplay::next_key() {
+std::uint16_t TerminalDisplay::next_key(kit::KeyWait) {
   if (curses_ == nullptr) begin();
   if (curses_ == nullptr) hang_up();  // no terminal to read keys from
 

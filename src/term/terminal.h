@@ -25,7 +25,7 @@ class TerminalDisplay final : public kit::Display {
   // Also draws the current model (kit::screen()) so the cursor takes its shape at once.
   void begin() override;
   void show(const kit::Screen& s) override;
-  std::uint16_t next_key() override;
+  std::uint16_t next_key(kit::KeyWait wait) override;
   void pause_ms(int ms) override;
   void beep() override;
   void end() override;

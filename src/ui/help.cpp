@@ -49,7 +49,7 @@ void show_fallback() {
   kit::window_puts_centred("You should be able to redraw the screen with your");
   kit::window_goto(11, 0);
   kit::window_puts_centred("PageUp, PageDn, and arrow keys");
-  kit::read_key();
+  kit::read_any_key();
   kit::clear_window(LOG_WINDOW_ATTR);
 }
 
@@ -76,7 +76,7 @@ void show_help() {
     kit::window_write(segment.text);
   }
 
-  kit::read_key();
+  kit::read_any_key();
   kit::clear_window(LOG_WINDOW_ATTR);
   kit::restore_area(help_area);
   help_area = nullptr;

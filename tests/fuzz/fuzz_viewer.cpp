@@ -31,7 +31,7 @@ class FuzzDisplay final : public kit::Display {
   kit::Probe probe() override { return kit::Probe::ready; }
   void begin() override {}
   void show(const kit::Screen&) override {}
-  std::uint16_t next_key() override {
+  std::uint16_t next_key(kit::KeyWait) override {
     if (keys.empty()) throw KeysRanOut{};
     const std::uint16_t k = keys.front();
     keys.pop_front();

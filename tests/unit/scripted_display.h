@@ -31,13 +31,15 @@ class ScriptedDisplay final : public kit::Display {
   std::deque<std::uint16_t> keys;
   std::vector<kit::Screen> shown;
   std::vector<int> pauses;
+  std::vector<kit::KeyWait> waits;  // how each key was waited for
   kit::Probe probe_result = kit::Probe::ready;
   int begun = 0, ended = 0;
 
   kit::Probe probe() override { return probe_result; }
   void begin() override { ++begun; }
   void show(const kit::Screen& s) override { shown.push_back(s); }
-  std::uint16_t next_key() override {
+  std::uint16_t next_key(kit::KeyWait wait) override {
+    waits.push_back(wait);
     if (keys.empty()) throw KeysRanOut{};
     const std::uint16_t k = keys.front();
     keys.pop_front();
