@@ -20,6 +20,34 @@ constexpr char NOTICE_BLANK_ROW[] = "                             \n";
 constexpr char NOTICE_TEXT_ROW[] = " Loading File... Please wait \n";
 static_assert(sizeof NOTICE_BLANK_ROW == sizeof NOTICE_TEXT_ROW);
 
+// Whether the log of `length` bytes ends in CR LF. A tail that cannot be
+// read is taken to end a record, so the log is read from its end.
+bool ends_in_line_end(std::int64_t length) {
+  char last[2] = {};
+  if (length < 2 || sys::file_read_at(log_fd, length - 2, last, 2) != 2) return true;
+  return last[0] == '\r' && last[1] == '\n';
+}
+
+// Moves to the first of the newest `lines` whole records; the position, or
+// -1. A log that is no whole number of records long and does not end in
+// CR LF ends in bytes that are no record: one the board is still writing,
+// or a Ctrl-Z that a copy put behind the last record. Those bytes are left
+// out and the records are counted from the start of the file. Any other
+// log is read from its end, so a record appended since start-up is
+// loaded, and one with a part of a record in front still lines up. The
+// length is taken here, not at start-up, for the same reason.
+std::int64_t seek_to_newest_records(int lines) {
+  const std::int64_t back = -static_cast<std::int64_t>(lines) * RECORD_SIZE;
+  if (lines > 0) {
+    const std::int64_t length = sys::file_length(log_fd);
+    if (length > 0 && length % RECORD_SIZE != 0 && !ends_in_line_end(length)) {
+      // Before the start of the file when it has shrunk: a seek failure.
+      return sys::file_seek_start(log_fd, length / RECORD_SIZE * RECORD_SIZE + back);
+    }
+  }
+  return sys::file_seek_end(log_fd, back);
+}
+
 }  // namespace
 
 // Fills the line table with the newest records of the log, oldest in slot 0.
@@ -28,8 +56,6 @@ static_assert(sizeof NOTICE_BLANK_ROW == sizeof NOTICE_TEXT_ROW);
 void load_log() {
   // A count outside the table would overrun it; the start-up never sets one.
   const int lines = std::clamp<std::int32_t>(num_lines, 0, MAX_LINES);
-  // 64-bit: the records are counted back from the end of a log of any size.
-  const std::int64_t offset = -static_cast<std::int64_t>(lines) * RECORD_SIZE;
 
   kit::set_window_attr(NOTICE_ATTR);
   kit::window_goto(NOTICE_ROW, 1);
@@ -37,18 +63,20 @@ void load_log() {
   kit::window_puts_centred(NOTICE_TEXT_ROW);
   kit::window_puts_centred(NOTICE_BLANK_ROW);
 
-  if (sys::file_seek_end(log_fd, offset) == -1) {
+  if (seek_to_newest_records(lines) == -1) {
     // The run goes on with an empty table; the message stays on screen.
     kit::window_puts_centred("Seek error while loading buffer!!");
     return;
   }
 
+  // Each record is read on its own 64 bytes, so a damaged one never moves
+  // or blanks another.
   char record[RECORD_SIZE];
   for (int slot = 0; slot < lines; ++slot) {
-    const int delivered = sys::file_read_text(log_fd, record, RECORD_SIZE);
-    if (delivered <= 0) break;  // end of the data, or a read that failed
+    const sys::TextRead read = sys::file_read_text(log_fd, record, RECORD_SIZE);
+    if (read.taken <= 0) break;  // the end of the file, or a read that failed
     // The line is the first 62 bytes delivered, up to a NUL among them.
-    record[std::min(delivered, LINE_TEXT_LEN)] = '\0';
+    record[std::min(read.delivered, LINE_TEXT_LEN)] = '\0';
     std::strcpy(line_table[slot], record);
   }
 

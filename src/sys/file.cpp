@@ -4,18 +4,16 @@
 // it is opened read-only, never created, truncated or locked. Offsets are
 // 64-bit throughout, so a log past 2 GiB still shows its newest records.
 //
-// Reads follow the PC text-mode rules, done here by hand:
-// - a read asks for `count` bytes at the current position, and keeps asking
-//   after a short answer (a pipe, a network share) until it has them or the
-//   file ends, so a record is always "the next 64 bytes of the file";
-// - a CR is dropped and the bytes behind it move up;
-// - when the last byte obtained is a CR, one more byte of the file stands in
-//   its place. That byte obeys the same rules: a CR again is dropped and is
-//   again replaced by the next byte, until a byte that is no CR or the end of
-//   the file (then the CR is simply dropped); a Ctrl-Z there ends the data;
-// - a Ctrl-Z ends the data: the bytes before it are delivered, the position
-//   is set back onto it, and every later read of that handle delivers 0
-//   until the handle is closed.
+// A record is read on its own: a read takes the next `count` bytes of the
+// file and keeps asking after a short answer (a pipe, a network share)
+// until it has them or the file ends. The PC text-mode rules, done here by
+// hand, act inside those bytes only:
+// - a CR is dropped and the bytes behind it move up; a CR in the last byte
+//   is simply dropped, and no byte of the next record stands in for it;
+// - a Ctrl-Z ends the data of that read: the bytes before it are
+//   delivered. The position still moves on past the whole record, so the
+//   next read is the next record, as usual.
+// So whatever bytes one record holds, the reads stay on record boundaries.
 //
 // Failures. Before each system call of an operation (open, length, seek,
 // read, close) the fault injector is asked; an errno from it counts as if
@@ -25,20 +23,18 @@
 // - Retry repeats the call.
 // - Cancel fails the operation: -1 with errno set.
 // - Ignore: for open, length and seek there is nothing to go on with, so it
-//   is taken as Cancel. For a read the record is given up: the position
-//   moves on to where the whole read would have ended, and the caller gets
-//   count - 1 blanks and a LF, so a blank line stands where the record was
-//   lost. If the bytes cannot be skipped (no seeking on the handle), the
-//   read fails. When only the byte that stands in for a trailing CR is lost,
-//   that byte is skipped and a LF stands in its place (it is almost always
-//   the LF of a CR LF); when that byte fails for good (Cancel), the whole
-//   read fails. For close, Ignore reports success, and Retry after a real
-//   failed close cannot be honoured: the system has let go of the handle
-//   already, so the close reports its failure.
+//   is taken as Cancel; likewise for a read at a given offset. For a record
+//   read the record is given up: the position moves on to where the whole
+//   read would have ended, and the caller gets count - 1 blanks and a LF,
+//   so a blank line stands where the record was lost. If the bytes cannot
+//   be skipped (no seeking on the handle), the read fails. For close,
+//   Ignore reports success, and Retry after a real failed close cannot be
+//   honoured: the system has let go of the handle already, so the close
+//   reports its failure.
 // Other failures (a bad handle, a missing file) fail at once.
 //
-// The lseeks a read makes itself (back onto a Ctrl-Z, past a lost record)
-// belong to the read and are not offered to the injector.
+// The lseek a read makes itself (past a lost record) belongs to the read
+// and is not offered to the injector.
 
 #define _FILE_OFFSET_BITS 64
 
@@ -48,10 +44,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "sys/faults.h"
 
@@ -63,19 +57,6 @@ namespace {
 constexpr char CR = 0x0D;
 constexpr char LF = 0x0A;
 constexpr char CTRL_Z = 0x1A;
-
-// Handles whose data a Ctrl-Z has ended.
-std::vector<int> ended_handles;
-
-bool data_ended(int fd) {
-  return std::find(ended_handles.begin(), ended_handles.end(), fd) != ended_handles.end();
-}
-
-void mark_ended(int fd) {
-  if (!data_ended(fd)) ended_handles.push_back(fd);
-}
-
-void forget_handle(int fd) { std::erase(ended_handles, fd); }
 
 enum class Next { retry, fail, ignore };
 
@@ -144,56 +125,13 @@ Fill read_fully(int fd, char* buffer, int count, int& got) {
   return Fill::done;
 }
 
-// Sets the position `back` bytes behind the current one, onto a Ctrl-Z, and
-// ends the handle's data.
-void stop_at_ctrl_z(int fd, off_t back) {
-  const int saved = errno;
-  ::lseek(fd, -back, SEEK_CUR);  // on a pipe there is no going back; the end holds anyway
-  errno = saved;
-  mark_ended(fd);
-}
-
-// The byte that stands in for a CR that was the last one obtained, under
-// the same rules; false when nothing stands in (end of file, a Ctrl-Z, or a
-// failure, which leaves `failed` set).
-bool byte_for_trailing_cr(int fd, char& out, bool& failed) {
-  failed = false;
-  for (;;) {
-    char byte = 0;
-    int got = 0;
-    switch (read_fully(fd, &byte, 1, got)) {
-      case Fill::failed:
-        failed = true;
-        return false;
-      case Fill::ignored:
-        if (::lseek(fd, 1, SEEK_CUR) == -1) {
-          failed = true;
-          return false;
-        }
-        out = LF;
-        return true;
-      case Fill::done:
-        break;
-    }
-    if (got == 0) return false;
-    if (byte == CTRL_Z) {
-      stop_at_ctrl_z(fd, 1);
-      return false;
-    }
-    if (byte != CR) {
-      out = byte;
-      return true;
-    }
-  }
-}
-
 // The record lost to an ignored read error: skips what the read would have
 // taken and delivers a blank line in its place.
-int deliver_lost_record(int fd, char* buffer, int count, int got) {
-  if (::lseek(fd, count - got, SEEK_CUR) == -1) return -1;
+TextRead deliver_lost_record(int fd, char* buffer, int count, int got) {
+  if (::lseek(fd, count - got, SEEK_CUR) == -1) return {-1, 0};
   std::memset(buffer, ' ', static_cast<std::size_t>(count - 1));
   buffer[count - 1] = LF;
-  return count;
+  return {count, count};
 }
 
 }  // namespace
@@ -224,7 +162,6 @@ int file_open_shared(const char* path) {
     errno = err;
     return -1;
   }
-  forget_handle(fd);  // a number reused after a close behind our back
   return fd;
 }
 
@@ -255,16 +192,26 @@ std::int64_t file_seek_end(int fd, std::int64_t offset) {
   });
 }
 
-int file_read_text(int fd, char* buffer, int count) {
-  if (buffer == nullptr || count < 0) {
+std::int64_t file_seek_start(int fd, std::int64_t offset) {
+  if (offset < 0) {
     errno = EINVAL;
     return -1;
   }
-  if (count == 0 || data_ended(fd)) return 0;
+  return with_retries(Op::seek, [&]() -> std::int64_t {
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+  });
+}
+
+TextRead file_read_text(int fd, char* buffer, int count) {
+  if (buffer == nullptr || count < 0) {
+    errno = EINVAL;
+    return {-1, 0};
+  }
+  if (count == 0) return {0, 0};
 
   int got = 0;
   switch (read_fully(fd, buffer, count, got)) {
-    case Fill::failed: return -1;
+    case Fill::failed: return {-1, 0};
     case Fill::ignored: return deliver_lost_record(fd, buffer, count, got);
     case Fill::done: break;
   }
@@ -273,26 +220,31 @@ int file_read_text(int fd, char* buffer, int count) {
   int delivered = 0;
   for (int i = 0; i < got; ++i) {
     const char byte = buffer[i];
-    if (byte == CTRL_Z) {
-      stop_at_ctrl_z(fd, got - i);
-      return delivered;
-    }
-    if (byte != CR) {
-      buffer[delivered++] = byte;
-      continue;
-    }
-    if (i == got - 1) {
-      char stand_in = 0;
-      bool failed = false;
-      if (byte_for_trailing_cr(fd, stand_in, failed)) buffer[delivered++] = stand_in;
-      if (failed) return -1;
-    }
+    if (byte == CTRL_Z) break;
+    if (byte != CR) buffer[delivered++] = byte;
   }
-  return delivered;
+  return {got, delivered};
+}
+
+int file_read_at(int fd, std::int64_t offset, char* buffer, int count) {
+  if (buffer == nullptr || count < 0 || offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  int got = 0;
+  while (got < count) {
+    const ssize_t n = with_retries(Op::read, [&] {
+      return ::pread(fd, buffer + got, static_cast<std::size_t>(count - got),
+                     static_cast<off_t>(offset + got));
+    });
+    if (n == -1) return -1;
+    if (n == 0) break;
+    got += static_cast<int>(n);
+  }
+  return got;
 }
 
 int file_close(int fd) {
-  forget_handle(fd);
   for (;;) {
     if (const int err = injected_fault(Op::close)) {
       errno = err;

@@ -1,6 +1,7 @@
 // File services for the caller log: a read-only open that never creates or
-// locks, its length, a seek from the end, reads under the PC text-mode rules,
-// and close. Handles are small non-negative integers; -1 reports a failure.
+// locks, its length, seeks, reads of one record under the PC text-mode
+// rules, and close. Handles are small non-negative integers; -1 reports a
+// failure.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,27 @@ int file_open_shared(const char* path);
 std::int64_t file_length(int fd);
 // Moves to `offset` bytes from the end (offset <= 0); the new position, or -1.
 std::int64_t file_seek_end(int fd, std::int64_t offset);
-// Reads up to `count` bytes into `buffer` under the text-mode rules: a CR is
-// dropped (a CR as the last byte obtained is replaced by one more byte of the
-// file), and a Ctrl-Z ends the data for good, the position set back to it.
-// Returns the bytes delivered, 0 at the end of the data, -1 on a failure.
-int file_read_text(int fd, char* buffer, int count);
+// Moves to `offset` bytes from the start; the new position, or -1 (also for
+// an offset before the start).
+std::int64_t file_seek_start(int fd, std::int64_t offset);
+
+// One read of a record.
+struct TextRead {
+  // Bytes taken from the file: `count`, fewer only at its end, 0 past it;
+  // -1 when the read failed.
+  int taken;
+  // Bytes of data left at the start of the buffer by the text-mode rules.
+  int delivered;
+};
+// Reads the next `count` bytes of the file into `buffer` and applies the
+// text-mode rules inside those bytes only: a CR is dropped and the bytes
+// behind it move up, and a Ctrl-Z ends this read's data. Whatever the bytes
+// hold, the next read starts right behind them.
+TextRead file_read_text(int fd, char* buffer, int count);
+// Reads up to `count` bytes at `offset` from the start, as they are, and
+// leaves the position where it was; the bytes read, or -1.
+int file_read_at(int fd, std::int64_t offset, char* buffer, int count);
+
 int file_close(int fd);
 
 }  // namespace sys

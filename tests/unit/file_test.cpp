@@ -51,63 +51,84 @@ class FileTest : public ::testing::Test {
     return fd;
   }
   static off_t position(int fd) { return lseek(fd, 0, SEEK_CUR); }
-  static std::string read64(int fd) {
+  // What one read of a record delivers, "<failed>" when it fails.
+  static std::string read64(int fd, int* taken = nullptr) {
     char buffer[64];
-    const int n = sys::file_read_text(fd, buffer, 64);
-    return n < 0 ? "<failed>" : std::string(buffer, static_cast<std::size_t>(n));
+    const sys::TextRead read = sys::file_read_text(fd, buffer, 64);
+    if (taken) *taken = read.taken;
+    return read.taken < 0 ? "<failed>" : std::string(buffer, static_cast<std::size_t>(read.delivered));
   }
 
   fs::path dir_;
   std::vector<int> open_;
 };
 
+struct Delivery {
+  std::string data;
+  int taken;  // bytes of the file the read took
+};
+
 struct ReadCase {
   const char* name;
   std::string file;
-  std::vector<std::string> deliveries;  // each 64-byte read in turn, then 0
-  off_t position_after_first;
+  std::vector<Delivery> reads;  // each 64-byte read in turn; then the end of the file
 };
 
-TEST_F(FileTest, ReadsFollowTheTextModeRules) {
+TEST_F(FileTest, EachReadTakesOneRecordAndAppliesTheTextModeRulesInsideIt) {
   const std::string text62 = text_of(62, 'A');
   const std::string text63 = text_of(63, 'B');
+  const std::string next = text_of(62, 'N') + "\r\n";
   const ReadCase cases[] = {
-      {"well-formed record: 62 text bytes and the LF", text62 + "\r\n", {text62 + "\n"}, 64},
-      {"CR inside the text is dropped, bytes move up",
-       "abcde\r" + text_of(56, 'x') + "\r\n", {"abcde" + text_of(56, 'x') + "\n"}, 64},
-      {"CR as the last byte obtained gives way to the 65th", text63 + "\r\nnext",
-       {text63 + "\n", "next"}, 65},
-      {"CR at the very end of the file is dropped", "0123456789\r", {"0123456789"}, 11},
-      {"a run of CRs behind the last byte all give way", text63 + "\r\r\rX",
-       {text63 + "X"}, 67},
-      {"Ctrl-Z standing in for the last CR ends the data", text63 + "\r\x1a" + "after",
-       {text63}, 64},
-      {"Ctrl-Z at byte 10 ends the data there", "0123456789\x1a" "abc\r\n" + text62 + "\r\n",
-       {"0123456789"}, 10},
-      {"Ctrl-Z at byte 0", "\x1a" + text62 + "\r\n", {}, 0},
+      {"empty file", "", {}},
+      {"well-formed record: 62 text bytes and the LF", text62 + "\r\n", {{text62 + "\n", 64}}},
+      {"CR inside the text is dropped, bytes move up", "abcde\r" + text_of(56, 'x') + "\r\n",
+       {{"abcde" + text_of(56, 'x') + "\n", 64}}},
+      {"CR where the LF belongs is dropped, the next record untouched", text62 + "\r\r" + next,
+       {{text62, 64}, {text_of(62, 'N') + "\n", 64}}},
+      {"CR as the 64th byte takes no byte of the next record", text63 + "\r" + next,
+       {{text63, 64}, {text_of(62, 'N') + "\n", 64}}},
+      {"CR at the very end of the file is dropped", "0123456789\r", {{"0123456789", 11}}},
+      {"Ctrl-Z at byte 10 ends that record's data only",
+       "0123456789\x1a" "abc" + text_of(48, 'c') + "\r\n" + next,
+       {{"0123456789", 64}, {text_of(62, 'N') + "\n", 64}}},
+      {"Ctrl-Z at byte 0: an empty record, and the next one as usual", "\x1a" + text_of(61, 'z') + "\r\n" + next,
+       {{"", 64}, {text_of(62, 'N') + "\n", 64}}},
+      {"a Ctrl-Z that a copy put behind the last record", text62 + "\r\n\x1a", {{text62 + "\n", 64}, {"", 1}}},
       {"a NUL is data to the reader", std::string("abc\0def", 7) + text_of(55, 'z') + "\r\n",
-       {std::string("abc\0def", 7) + text_of(55, 'z') + "\n"}, 64},
+       {{std::string("abc\0def", 7) + text_of(55, 'z') + "\n", 64}}},
       {"the last short record of a file", text62 + "\r\n" + "short\r\n",
-       {text62 + "\n", "short\n"}, 64},
+       {{text62 + "\n", 64}, {"short\n", 7}}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     const int fd = open_bytes(c.file);
     ASSERT_GE(fd, 0);
-    for (std::size_t i = 0; i < c.deliveries.size(); ++i) {
-      EXPECT_EQ(read64(fd), c.deliveries[i]);
-      if (i == 0) {
-        EXPECT_EQ(position(fd), c.position_after_first);
-      }
+    off_t at = 0;
+    for (const Delivery& want : c.reads) {
+      int taken = -2;
+      EXPECT_EQ(read64(fd, &taken), want.data);
+      EXPECT_EQ(taken, want.taken);
+      EXPECT_EQ(position(fd), at += want.taken);
     }
-    if (c.deliveries.empty()) {
-      EXPECT_EQ(read64(fd), "");
-      EXPECT_EQ(position(fd), c.position_after_first);
+    // The end of the file stays the end.
+    for (int i = 0; i < 2; ++i) {
+      int taken = -2;
+      EXPECT_EQ(read64(fd, &taken), "");
+      EXPECT_EQ(taken, 0);
     }
-    // The end stays the end, also after a Ctrl-Z with data behind it.
-    EXPECT_EQ(read64(fd), "");
-    EXPECT_EQ(read64(fd), "");
   }
+}
+
+TEST_F(FileTest, AReadAtAnOffsetLeavesThePosition) {
+  const int fd = open_bytes("0123456789");
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, 3, SEEK_SET), 3);
+  char two[2] = {};
+  EXPECT_EQ(sys::file_read_at(fd, 8, two, 2), 2);
+  EXPECT_EQ(std::string(two, 2), "89");
+  EXPECT_EQ(sys::file_read_at(fd, 9, two, 2), 1) << "fewer at the end of the file";
+  EXPECT_EQ(sys::file_read_at(fd, -1, two, 2), -1);
+  EXPECT_EQ(position(fd), 3);
 }
 
 TEST_F(FileTest, ShortAnswersFromAPipeAreCompletedToAWholeRecord) {
@@ -120,11 +141,12 @@ TEST_F(FileTest, ShortAnswersFromAPipeAreCompletedToAWholeRecord) {
     EXPECT_EQ(write(ends[1], record.data() + 30, 34), 34);
     close(ends[1]);
   });
-  char buffer[64];
-  EXPECT_EQ(sys::file_read_text(ends[0], buffer, 64), 63);
-  EXPECT_EQ(std::string(buffer, 63), text_of(62, 'P') + "\n");
+  int taken = 0;
+  EXPECT_EQ(read64(ends[0], &taken), text_of(62, 'P') + "\n");
+  EXPECT_EQ(taken, 64);
   writer.join();
-  EXPECT_EQ(sys::file_read_text(ends[0], buffer, 64), 0);
+  EXPECT_EQ(read64(ends[0], &taken), "");
+  EXPECT_EQ(taken, 0);
   close(ends[0]);
 }
 
@@ -168,6 +190,9 @@ TEST_F(FileTest, SeekBeforeTheStartFails) {
   EXPECT_EQ(sys::file_seek_end(fd, -128), -1);
   EXPECT_EQ(errno, EINVAL);
   EXPECT_EQ(sys::file_seek_end(fd, -64), 36);
+  EXPECT_EQ(sys::file_seek_start(fd, -64), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(sys::file_seek_start(fd, 64), 64);
 }
 
 // Fails the first read call with `err`; counts the prompt's questions.

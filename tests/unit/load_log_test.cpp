@@ -155,34 +155,53 @@ struct LoadCase {
   std::vector<std::string> table;    // the lines loaded, slot 0 first
 };
 
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+
+// `texts` with slot `slot` replaced by `line`.
+std::vector<std::string> with_slot(std::vector<std::string> texts, int slot, const std::string& line) {
+  texts.at(static_cast<std::size_t>(slot)) = line;
+  return texts;
 }
 
-TEST_F(LoadLogTest, LoadsTheNewestRecordsOldestFirst) {
-  const std::string r0 = text_of_record(0), r1 = text_of_record(1), r2 = text_of_record(2);
+// `bytes` with record `i` (64 bytes from the start) replaced.
+std::string with_record(std::string bytes, int i, const std::string& rec) {
+  bytes.replace(static_cast<std::size_t>(i) * 64, 64, rec);
+  return bytes;
+}
+
+TEST_F(LoadLogTest, EveryRecordLoadsIntoItsOwnSlot) {
+  const std::string r0 = text_of_record(0), r1 = text_of_record(1), r50 = text_of_record(50);
   std::string with_cr = r1;
   with_cr.insert(5, "\r");
   with_cr.pop_back();
   std::string with_nul = r0;
   with_nul[20] = '\0';
   const std::string padded = "ABC" + text_of(59, ' ');
+  const std::string half_written = record(text_of_record(1000)).substr(0, 30);
   const LoadCase cases[] = {
       {"empty log", "", 0, {}},
-      {"100 bytes: the 36 leading bytes are skipped", text_of(36, 'J') + record(r0), 1, {r0}},
+      {"one record", log_of(0, 1), 1, texts_of(0, 1)},
+      {"19 records", log_of(0, 19), 19, texts_of(0, 19)},
+      {"20 records", log_of(0, 20), 20, texts_of(0, 20)},
+      {"100 bytes ending in CR LF: the 36 leading bytes are skipped", text_of(36, 'J') + record(r0), 1, {r0}},
       {"1,000 records: the newest 700", log_of(0, 1000), 700, texts_of(300, 700)},
       {"exactly 700 records", log_of(0, 700), 700, texts_of(0, 700)},
-      {"Ctrl-Z at byte 10 ends the load after that line",
-       log_of(0, 2) + record(r2.substr(0, 10) + "\x1a" + r2.substr(11)) + log_of(3, 1), 4,
-       concat(texts_of(0, 2), {r2.substr(0, 10)})},
-      {"Ctrl-Z at byte 0 stores nothing for its record",
-       log_of(0, 2) + record("\x1a" + r2.substr(1)) + log_of(3, 1), 4, texts_of(0, 2)},
+      {"a record half written behind the last whole one is left out", log_of(0, 100) + half_written,
+       100, texts_of(0, 100)},
+      {"the newest 700 whole records in front of a half-written one", log_of(0, 1000) + half_written,
+       700, texts_of(300, 700)},
+      {"a Ctrl-Z that a copy put behind the last record is left out", log_of(0, 100) + "\x1a", 100,
+       texts_of(0, 100)},
+      {"Ctrl-Z at byte 10 of record 50 of 700 ends only that line",
+       with_record(log_of(0, 700), 50, record(r50.substr(0, 10) + "\x1a" + r50.substr(11))), 700,
+       with_slot(texts_of(0, 700), 50, r50.substr(0, 10))},
+      {"Ctrl-Z at byte 0 of a record leaves its slot empty",
+       with_record(log_of(0, 30), 12, record("\x1a" + text_of_record(12).substr(1))), 30,
+       with_slot(texts_of(0, 30), 12, "")},
+      {"CR where the LF belongs takes nothing from the next record",
+       with_record(log_of(0, 30), 25, text_of_record(25) + "\r\r"), 30, texts_of(0, 30)},
       {"CR in the text: dropped, the LF becomes the 62nd character",
-       log_of(0, 1) + record(with_cr) + log_of(2, 1), 3,
-       {r0, r1.substr(0, 61) + "\n", r2}},
-      {"NUL in the text ends the line", record(with_nul) + log_of(1, 1), 2,
-       {r0.substr(0, 20), r1}},
+       log_of(0, 1) + record(with_cr) + log_of(2, 1), 3, {r0, r1.substr(0, 61) + "\n", text_of_record(2)}},
+      {"NUL in the text ends the line", record(with_nul) + log_of(1, 1), 2, {r0.substr(0, 20), r1}},
       {"trailing blanks are kept", record(padded), 1, {padded}},
   };
   for (const LoadCase& c : cases) {
@@ -194,11 +213,22 @@ TEST_F(LoadLogTest, LoadsTheNewestRecordsOldestFirst) {
     const int fd = log_fd;
     load_log();
     expect_table(c.table);
-    EXPECT_EQ(num_lines, c.lines);  // a short load leaves the count alone
+    EXPECT_EQ(num_lines, c.lines);
     EXPECT_FALSE(is_open(fd));
     expect_interior_cleared();
     EXPECT_EQ(kit::active_window()->text_attr, 0xCE);
   }
+}
+
+TEST_F(LoadLogTest, TheTailIsJudgedByTheLengthAtTheLoad) {
+  const std::string next = record(text_of_record(100));
+  open_log(log_of(0, 100) + next.substr(0, 30));
+  ASSERT_EQ(num_lines, 100);
+  // Since start-up the board has finished that record and begun another.
+  std::ofstream(dir_ / "CALLER", std::ios::binary | std::ios::app)
+      << next.substr(30) << record(text_of_record(101)).substr(0, 30);
+  load_log();
+  expect_table(texts_of(1, 100));
 }
 
 TEST_F(LoadLogTest, LoadsARealBoardLog) {
