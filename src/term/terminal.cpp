@@ -195,6 +195,16 @@ int columns_of(int fd) {
 int origin(int size, int model_size) { return std::max(0, (size - model_size) / 2); }
 
 constexpr int ESCAPE_DELAY_MS = 25;
+// Where a hidden cursor is left after each picture: a blank of the frame,
+// two rows above the log window. Left where the drawing ended, it could
+// stand at an edge of the log window's rows when curses next scrolls them,
+// and curses then saves and restores the cursor around setting the scroll
+// region. Some terminals (libvterm's among them) keep one saved cursor,
+// which the alternate screen uses too: leaving full-screen mode (curses
+// does so itself on Ctrl-Z) would bring back that cursor, hidden and inside
+// the log window, instead of the user's.
+constexpr int PARKED_ROW = 1;
+constexpr int PARKED_COL = 1;
 constexpr int GREY_ON_BLACK_INDEX = 7 * 8 + 0;
 constexpr int READ_FAILURES_BEFORE_HANGUP = 3;
 
@@ -404,13 +414,13 @@ bool TerminalDisplay::changed_span(const kit::Screen& now, const kit::Screen& be
 }
 
 void TerminalDisplay::place_cursor(const kit::Screen& s) {
-  const int row = std::clamp(s.cursor_row, 0, kit::SCREEN_ROWS - 1);
-  const int col = std::clamp(s.cursor_col, 0, kit::SCREEN_COLS - 1);
+  const bool hidden = s.cursor_shape == kit::CursorShape::hidden;
+  const int row = hidden ? PARKED_ROW : std::clamp(s.cursor_row, 0, kit::SCREEN_ROWS - 1);
+  const int col = hidden ? PARKED_COL : std::clamp(s.cursor_col, 0, kit::SCREEN_COLS - 1);
   wmove(stdscr, std::min(origin(LINES, kit::SCREEN_ROWS) + row, LINES - 1),
         std::min(origin(COLS, kit::SCREEN_COLS) + col, COLS - 1));
-  const int visibility = s.cursor_shape == kit::CursorShape::hidden ? 0 : 1;
-  // A hidden cursor is left wherever the drawing ends, saving a move each update.
-  leaveok(stdscr, visibility == 0 ? TRUE : FALSE);
+  leaveok(stdscr, FALSE);
+  const int visibility = hidden ? 0 : 1;
   if (visibility != cursor_visibility_) {
     curs_set(visibility);
     cursor_visibility_ = visibility;

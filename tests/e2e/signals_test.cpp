@@ -85,6 +85,28 @@ TEST_P(SignalsTest, CtrlZSuspendsAndTheViewComesBackOnResume) {
   EXPECT_TRUE(terminal_given_back(run));
 }
 
+TEST_P(SignalsTest, CtrlZAfterARedrawAndAStepGivesTheCursorBack) {
+  // After Home the drawing ends beside the bottom of the log window, where the scroll of the
+  // next step begins.
+  PtySession run(viewer(), {.args = {log_.string()}, .job_control = true});
+  reach_the_view(run);
+  const std::vector<std::string> lines = caller_lines(RECORDS);
+  run.send("\x1b[H");
+  ASSERT_TRUE(run.wait_until([&] { return log_window_showing(lines_in_view(lines, RECORDS - 20)).matches(run.screen()); }));
+  run.send("\x1b[B");
+  ASSERT_TRUE(run.wait_until([&] { return log_window_showing(lines_in_view(lines, RECORDS - 21)).matches(run.screen()); }));
+  run.send("\x1a");
+  ASSERT_TRUE(run.wait_for_stop());
+  EXPECT_TRUE(terminal_given_back(run)) << "while suspended";
+  run.resume();
+  const ScreenExpectation rows = log_window_showing(lines_in_view(lines, RECORDS - 21));
+  ASSERT_TRUE(run.wait_until([&] { return !run.stopped() && run.screen().alt_screen() && rows.matches(run.screen()); }));
+  run.send("\x1bx");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_TRUE(exited_with(run, 0));
+  EXPECT_TRUE(terminal_given_back(run));
+}
+
 TEST_P(SignalsTest, HangUpEndsTheRunWithoutSpinning) {
   const struct {
     const char* what;
