@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/startup.h"
+#include "kit/display.h"
+#include "kit/screen.h"
 #include "kit/window.h"
 #include "log/line_table.h"
 #include "sys/file.h"
@@ -62,6 +64,8 @@ void load_log() {
   kit::window_puts_centred(NOTICE_BLANK_ROW);
   kit::window_puts_centred(NOTICE_TEXT_ROW);
   kit::window_puts_centred(NOTICE_BLANK_ROW);
+  // On a slow share the reads take a while: the notice is seen meanwhile.
+  kit::display().show(kit::screen());
 
   if (seek_to_newest_records(lines) == -1) {
     // The run goes on with an empty table; the message stays on screen.

@@ -23,6 +23,7 @@
 #include "kit/screen.h"
 #include "kit/window.h"
 #include "log/line_table.h"
+#include "scripted_display.h"
 #include "sys/faults.h"
 #include "sys/file.h"
 
@@ -243,17 +244,24 @@ TEST_F(LoadLogTest, LoadsARealBoardLog) {
   expect_table(texts);
 }
 
-TEST_F(LoadLogTest, ShowsTheNoticeBeforeSeeking) {
+TEST_F(LoadLogTest, TheNoticeReachesTheTerminalBeforeTheFirstRead) {
+  ScriptedDisplay display;
+  kit::set_display(&display);
   open_log(log_of(0, 3));
-  kit::Screen at_seek;
-  int seeks = 0;
+  std::vector<kit::Screen> shown_at_first_read;
   sys::set_fault_injector([&](sys::Op op) {
-    if (op == sys::Op::seek && seeks++ == 0) at_seek = kit::screen();
+    if (op == sys::Op::read && shown_at_first_read.empty()) {
+      shown_at_first_read = display.shown;
+      if (shown_at_first_read.empty()) shown_at_first_read.push_back(kit::Screen{});
+    }
     return 0;
   });
   load_log();
-  ASSERT_EQ(seeks, 1);
-  expect_notice(at_seek);
+  kit::set_display(nullptr);
+  ASSERT_EQ(display.shown.size(), 1u) << "one picture";
+  ASSERT_EQ(shown_at_first_read.size(), 1u);
+  expect_notice(shown_at_first_read.front());
+  EXPECT_TRUE(display.pauses.empty()) << "no pause added";
   expect_table(texts_of(0, 3));
 }
 
