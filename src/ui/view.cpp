@@ -1,5 +1,7 @@
 #include "ui/view.h"
 
+#include <algorithm>
+
 #include "app/startup.h"
 #include "kit/display.h"
 #include "kit/keys.h"
@@ -60,11 +62,12 @@ void step_up() {
 // Each one-row step of a page key reaches the screen on its own.
 void show_step() { kit::display().show(kit::screen()); }
 
-// Clears the window and prints 19 lines from `top` down.
+// Clears the window and prints 19 lines from `top` down, or as many as
+// there are down to line 0.
 void redraw_from(int top) {
   kit::clear_window(LOG_WINDOW_ATTR);
   cur_line = static_cast<std::int16_t>(top);
-  for (int row = 0; row < VIEW_ROWS; ++row) {
+  for (int row = 0; row < VIEW_ROWS && cur_line >= 0; ++row) {
     print_line(cur_line, " %s\r\n");
     --cur_line;
   }
@@ -78,6 +81,7 @@ void page_down() {
   }
 }
 
+// With no line above the top row (newer <= 0) nothing moves.
 void page_up() {
   const std::int32_t newer = num_lines - cur_line - 20;
   const std::int32_t steps = newer >= PAGE_STEP ? PAGE_STEP : newer;
@@ -90,21 +94,16 @@ void page_up() {
 }  // namespace
 
 void run_view() {
+  // The newest lines from the top row down: a full window, or every line of
+  // a shorter log, line 0 included. A log of 20 lines or more leaves
+  // cur_line at num_lines - 20; a shorter one shows all it has, cur_line -1.
   cur_line = static_cast<std::int16_t>(num_lines - 1);
   std::int16_t printed = 0;
-  bool page_full = false;
-  while (cur_line > 0) {
-    if (printed == VIEW_ROWS) {
-      page_full = true;
-      break;
-    }
+  while (cur_line >= 0 && printed < VIEW_ROWS) {
     print_line(cur_line, " %s\r\n");
     ++printed;
     --cur_line;
   }
-  // The first page never shows line 0, so a log needs 21 lines for the key
-  // loop; a shorter one ends here.
-  if (!page_full) end_program();
 
   for (;;) {
     switch (kit::read_key()) {
@@ -117,7 +116,7 @@ void run_view() {
       case kit::PC_PGDN: page_down(); break;
       case kit::PC_PGUP: page_up(); break;
       case kit::PC_HOME: redraw_from(num_lines - 1); break;
-      case kit::PC_END: redraw_from(18); break;
+      case kit::PC_END: redraw_from(std::min<std::int32_t>(num_lines - 1, VIEW_ROWS - 1)); break;
       case kit::PC_ALT_H: show_help(); break;
       case kit::PC_ALT_X: end_program();
       default: break;

@@ -17,29 +17,7 @@ class ExitTest : public ViewerTest {
   }
 };
 
-TEST_P(ExitTest, LogOfAPageOrLessEndsAtOnce) {
-  const struct {
-    const char* what;
-    std::string bytes;
-  } cases[] = {
-      {"empty file", ""},
-      {"63 bytes: no whole record", caller_log(1).substr(0, 63)},
-      {"5 records", caller_log(5)},
-      {"20 records", caller_log(20)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto log = write_log("CALLER", c.bytes);
-    PtySession run(viewer(), {.args = {log.string()}});
-    ASSERT_TRUE(run.wait_for_exit()) << "still waiting:\n" << run.screen().dump();
-    EXPECT_TRUE(exited_with(run, 0));
-    EXPECT_TRUE(terminal_given_back(run));
-    expect_users_screen_back(run);
-  }
-}
-
 TEST_P(ExitTest, AltXEndsTheView) {
-  // One line more than the first page takes, so the view waits for keys.
   const auto log = write_log("CALLER", caller_log(21));
   PtySession run(viewer(), {.args = {log.string()}});
   const ScreenExpectation frame = expected_frame();

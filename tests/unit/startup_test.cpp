@@ -125,11 +125,13 @@ TEST_F(StartupTest, KitRefusals) {
   EXPECT_EQ(run.display.begun, 0);
 }
 
-TEST_F(StartupTest, ShortLogEndsAtOnceBlankWithTheCursorBack) {
+TEST_F(StartupTest, ShortLogWaitsForAltXAndEndsBlankWithTheCursorBack) {
   kit::screen().cursor_row = 7;
   kit::screen().cursor_col = 3;
+  run.display.keys = {kit::PC_ALT_X};
   const auto [status, out] = run_program({log_of(64 * 20).string()});
   EXPECT_EQ(status, 0);
+  EXPECT_TRUE(run.display.keys.empty()) << "ended before Alt-X";
   EXPECT_EQ(out, "");
   const kit::Screen& s = kit::screen();
   for (const kit::Cell& c : s.cells) ASSERT_EQ(c, (kit::Cell{' ', 0x07}));

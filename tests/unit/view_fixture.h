@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "kit/keys.h"
@@ -32,10 +33,10 @@ class ViewTest : public ::testing::Test {
   }
 
   // The frame, a loaded table, then the view with these keys.
-  void view(std::initializer_list<std::uint16_t> keys) {
+  void view(const std::vector<std::uint16_t>& keys) {
     draw_frame();
     kit::clear_window(0x0F);  // as loading leaves it
-    run.display.keys = keys;
+    run.display.keys.assign(keys.begin(), keys.end());
     run.display.shown.clear();
     try {
       run_view();

@@ -14,12 +14,63 @@ TEST_F(ViewTest, FirstPageShowsTheNewestLinesAndNeverLineZero) {
   EXPECT_EQ(ended_with, -1);
 }
 
-TEST_F(ViewTest, ShortLogsEndWithoutWaitingForAKey) {
-  for (int n : {0, 1, 2, 19, 20}) {
+// A log shorter than a full view: every line shown, newest on the top row,
+// and the key loop runs. `top` is the line on row 0 (-1: the window empty);
+// the rows below it show the next older lines down to line 0, then blanks.
+struct ShortLogCase {
+  const char* name;
+  int lines;
+  std::vector<std::uint16_t> keys;
+  int cur_line_after;
+  int top;
+};
+
+void PrintTo(const ShortLogCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortLogTable : public ViewTest, public ::testing::WithParamInterface<ShortLogCase> {};
+
+TEST_P(ShortLogTable, ShowsEveryLineAndWaitsForKeys) {
+  const ShortLogCase& c = GetParam();
+  numbered_lines(c.lines);
+  // Slots past the log hold text, so that a line printed from one shows.
+  for (int i = c.lines; i < c.lines + 40; ++i) std::strcpy(line_table[i], "not a line");
+  view(c.keys);
+  EXPECT_EQ(ended_with, -1) << "the run ended without a key";
+  EXPECT_EQ(cur_line, c.cur_line_after);
+  for (int r = 0; r < VIEW_ROWS; ++r) {
+    const int shown = c.top - r;
+    EXPECT_EQ(row(r), shown >= 0 ? line(shown) : "") << "row " << r;
+  }
+}
+
+const std::vector<std::uint16_t> EVERY_MOVE = {PC_PGDN, PC_PGUP, PC_HOME, PC_END,
+                                               PC_DOWN, PC_UP,   PC_HOME};
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortLogs, ShortLogTable,
+    ::testing::Values(
+        ShortLogCase{"EmptyLogShowsAnEmptyWindow", 0, {}, -1, -1},
+        ShortLogCase{"EmptyLogAfterEveryMove", 0, EVERY_MOVE, -1, -1},
+        ShortLogCase{"OneLine", 1, {}, -1, 0},
+        ShortLogCase{"OneLineAfterEveryMove", 1, EVERY_MOVE, -1, 0},
+        ShortLogCase{"TwoLinesAfterEnd", 2, {PC_END}, -1, 1},
+        ShortLogCase{"NineteenLinesFillTheWindowWithLineZero", 19, {}, -1, 18},
+        ShortLogCase{"NineteenLinesAfterEveryMove", 19, EVERY_MOVE, -1, 18},
+        ShortLogCase{"TwentyLinesLeaveLineZeroBelow", 20, {}, 0, 19},
+        ShortLogCase{"TwentyLinesDownStops", 20, {PC_DOWN}, 0, 19},
+        ShortLogCase{"TwentyLinesPgDnShowsLineZero", 20, {PC_PGDN}, -1, 18},
+        ShortLogCase{"TwentyLinesUpComesBack", 20, {PC_PGDN, PC_UP}, 0, 19},
+        ShortLogCase{"TwentyLinesPgUpComesBack", 20, {PC_PGDN, PC_PGUP}, 0, 19},
+        ShortLogCase{"TwentyLinesEnd", 20, {PC_END}, -1, 18},
+        ShortLogCase{"TwentyLinesEndThenHome", 20, {PC_END, PC_HOME}, 0, 19}),
+    [](const ::testing::TestParamInfo<ShortLogCase>& c) { return std::string(c.param.name); });
+
+TEST_F(ViewTest, AltXEndsTheRunOfAShortLog) {
+  for (int n : {0, 5, 20}) {
     kit::reset_kit();
     ended_with = -1;
     numbered_lines(n);
-    view({});
+    view({PC_HOME, PC_ALT_X});
     EXPECT_EQ(ended_with, 0) << n;
   }
 }
@@ -102,6 +153,7 @@ TEST_F(ViewTest, EveryStepOfAPageKeyReachesTheScreen) {
       {36, {PC_END}, PC_PGUP, 17},
       {37, {PC_END}, PC_PGUP, 18},
       {21, {PC_END}, PC_PGDN, 0},
+      {20, {}, PC_PGDN, 1},
   };
   for (const Case& c : cases) {
     kit::reset_kit();
