@@ -161,6 +161,12 @@ std::optional<std::uint16_t> KeyDecoder::feed_char(char32_t ch) {
   return std::nullopt;
 }
 
+std::optional<std::uint16_t> KeyDecoder::feed_quiet() {
+  if (state_ != State::escape) return std::nullopt;
+  state_ = State::ground;
+  return kit::PC_ESC;
+}
+
 std::optional<std::uint16_t> KeyDecoder::feed_sequence_byte(char32_t ch) {
   if (state_ == State::linux_function_key) {  // ESC [ [ A .. E: the console's F1-F5
     state_ = State::ground;

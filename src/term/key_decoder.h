@@ -22,6 +22,11 @@ class KeyDecoder {
   std::optional<std::uint16_t> feed_key(int curses_key);
   // A character: a byte, or a wide character on a UTF-8 terminal.
   std::optional<std::uint16_t> feed_char(char32_t ch);
+  // Whether an Esc is held that nothing has followed yet.
+  bool holds_lone_escape() const { return state_ == State::escape; }
+  // Nothing came for a quiet time after a lone Esc, in a wait that any key
+  // ends: the Esc is a key of its own (PC_ESC). Nothing when none is held.
+  std::optional<std::uint16_t> feed_quiet();
 
  private:
   enum class State { ground, escape, csi, ss3, linux_function_key };

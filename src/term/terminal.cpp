@@ -195,6 +195,14 @@ int columns_of(int fd) {
 int origin(int size, int model_size) { return std::max(0, (size - model_size) / 2); }
 
 constexpr int ESCAPE_DELAY_MS = 25;
+// In a wait that any key ends (the help), an Esc that nothing follows for
+// this long, counted from the Esc, is a key of its own. A terminal writes
+// the sequence of a key at once, so its bytes come in one burst, far inside
+// the escape delay that curses waits first; the rest of the time is for a
+// link that splits one write (ssh over a slow or busy line). 100 ms is as
+// long as the Esc may take and still feel immediate, like a keystroke.
+constexpr int LONE_ESCAPE_QUIET_MS = 100;
+static_assert(LONE_ESCAPE_QUIET_MS > ESCAPE_DELAY_MS);
 // Where a hidden cursor is left after each picture: a blank of the frame,
 // two rows above the log window. Left where the drawing ended, it could
 // stand at an edge of the log window's rows when curses next scrolls them,
@@ -440,17 +448,23 @@ void TerminalDisplay::redraw_after_resize() {
   if (have_last_shown_) show(last_shown_);
 }
 
-std::uint16_t TerminalDisplay::next_key(kit::KeyWait) {
+std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) {
   if (curses_ == nullptr) begin();
   if (curses_ == nullptr) hang_up();  // no terminal to read keys from
 
   int failures = 0;
   for (;;) {
+    // curses has already waited its escape delay when it hands over an Esc.
+    const bool quiet_wait = wait == kit::KeyWait::any && decoder_.holds_lone_escape();
+    wtimeout(stdscr, quiet_wait ? LONE_ESCAPE_QUIET_MS - ESCAPE_DELAY_MS : -1);
     wint_t value = 0;
     errno = 0;
     const int kind = wget_wch(stdscr, &value);
     if (kind == ERR) {
       if (errno == EINTR) continue;
+      // Nothing came after the Esc. (A terminal that has gone away shows at
+      // the next wait, which blocks.)
+      if (quiet_wait) return *decoder_.feed_quiet();
       // End of input or an I/O error: the terminal has gone away.
       if (++failures >= READ_FAILURES_BEFORE_HANGUP) hang_up();
       continue;

@@ -93,7 +93,9 @@ TEST_P(HelpTest, AnyKeyPutsTheScreenBackCellForCell) {
     const char* what;
     const char* key;
   } closing_keys[] = {{"a letter", "q"}, {"Enter", "\r"}, {"Down", "\x1b[B"}, {"PgUp", "\x1b[5~"},
-                      {"End", "\x1b[F"}, {"Alt-H", "\x1bh"}, {"Alt-X", "\x1bx"}};
+                      {"End", "\x1b[F"}, {"Alt-H", "\x1bh"}, {"Alt-X", "\x1bx"},
+                      // Nothing follows them: after a short quiet time the Esc is a key.
+                      {"a lone Esc", "\x1b"}, {"Esc Esc", "\x1b\x1b"}};
   for (const auto& c : closing_keys) {
     SCOPED_TRACE(c.what);
     const ScreenExpectation before = open_help(run);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,33 @@ TEST(KeyDecoder, EscStaysPendingAcrossTime) {
   EXPECT_FALSE(decoder.feed_key(KEY_RESIZE));
   EXPECT_EQ(decoder.feed_char('x'), kit::PC_ALT_X);
   EXPECT_EQ(decoder.feed_char('x'), 0x2D78);  // the Esc was used up
+}
+
+TEST(KeyDecoder, QuietAfterALoneEscMakesItAKeyOfItsOwn) {
+  // As a wait that any key ends takes it; only a lone Esc is affected.
+  const struct {
+    const char* what;
+    std::string before;
+    std::optional<std::uint16_t> on_quiet;
+  } cases[] = {
+      {"a lone Esc", "\033", kit::PC_ESC},
+      {"Esc Esc", "\033\033", kit::PC_ESC},
+      {"nothing held", "", std::nullopt},
+      {"after Alt-X", "\033x", std::nullopt},
+      {"inside a sequence", "\033[1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder;
+    decode(decoder, c.before);
+    EXPECT_EQ(decoder.holds_lone_escape(), c.on_quiet.has_value());
+    EXPECT_EQ(decoder.feed_quiet(), c.on_quiet);
+    EXPECT_FALSE(decoder.holds_lone_escape());
+  }
+  KeyDecoder decoder;
+  decode(decoder, "\033");
+  decoder.feed_quiet();
+  EXPECT_EQ(decoder.feed_char('x'), 0x2D78) << "the Esc was used up";
 }
 
 TEST(KeyDecoder, EscThenACursesKeyGivesThatKey) {
