@@ -15,13 +15,15 @@ ExitHook exit_hook;
 RunEnder run_ender;
 unsigned char clear_attr = kit::BLANK_ATTR;
 
-// Writes text to standard output with each LF sent as CR LF.
+// Writes text to standard output with each LF sent as CR LF. Flushed at
+// once: a write error (a full disk, /dev/full) often shows only then, and a
+// message that did not get out must not count as written.
 bool put_translated(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (text[i] == '\n' && std::fputc('\r', stdout) == EOF) return false;
     if (std::fputc(text[i], stdout) == EOF) return false;
   }
-  return true;
+  return std::fflush(stdout) == 0;
 }
 
 [[noreturn]] void finish(int status) {

@@ -7,6 +7,9 @@
 
 namespace sys {
 
+// Each message is flushed before it counts as written: -1 when any of it
+// could not be written, also when the error shows only at the flush.
+
 // Prints text and a line end; returns 10 (the line feed written last), or -1.
 int print_line(const char* text);
 // printf to standard output with each '\n' sent as CR LF; returns the count

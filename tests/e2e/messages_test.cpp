@@ -1,5 +1,7 @@
 // The runs that end before the view: the usage text and the open failure, written to a
 // redirected standard output while the terminal stays untouched.
+#include <sys/stat.h>
+
 #include "cp437_text.h"
 #include "pty_session.h"
 #include "session_checks.h"
@@ -75,6 +77,24 @@ TEST_P(MessagesTest, UnopenableLogIsNamedInTheMessage) {
     EXPECT_TRUE(exited_with(run, 1));
     EXPECT_EQ(standard_output(), "Unable to open " + c.named + " file\r\n\r\n"
                                  "SHARE.EXE must be loaded to run Tarnwick on a network!\r\n");
+    EXPECT_EQ(standard_error(), "");
+    expect_terminal_untouched(run);
+  }
+}
+
+TEST_P(MessagesTest, AMessageThatCannotBeWrittenEndsWith255) {
+  const std::filesystem::path fifo = dir_ / "FIFO";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {{"the usage text", {}}, {"the length message of a FIFO", {fifo.string()}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The device takes every write into the buffer and fails it at the flush.
+    PtySession run(viewer(), {.args = c.args, .stdout_file = "/dev/full", .stderr_file = dir_ / "stderr"});
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_TRUE(exited_with(run, 255));
     EXPECT_EQ(standard_error(), "");
     expect_terminal_untouched(run);
   }
