@@ -24,8 +24,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps works out the runtime libraries (libncursesw6, libtinfo6,
-# the C and C++ libraries) from the binaries themselves.
+# dpkg-shlibdeps works out the runtime libraries from the binaries
+# themselves: libtinfo6 and the C library (the C++ runtime is linked in).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
 

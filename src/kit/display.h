@@ -14,6 +14,7 @@ enum class Probe {
   no_terminal,     // no controlling terminal to draw on
   unknown_type,    // TERM names no terminal description
   narrow,          // fewer than 80 columns
+  cannot_address,  // the terminal cannot place its cursor (dumb, hardcopy)
 };
 
 // How a key is waited for.

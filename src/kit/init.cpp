@@ -48,6 +48,8 @@ void TcxlInit() {
     case Probe::unknown_type:
       refuse("Unknown terminal type, see TERM -- exiting!", true, 255);
     case Probe::narrow: refuse("Unsupported 40-column video mode -- exiting!", true, 255);
+    case Probe::cannot_address:
+      refuse("Terminal type cannot place the cursor, see TERM -- exiting!", true, 255);
   }
   // National language data is the locale, which the presenter takes from the
   // environment; one that cannot be set falls back to plain glyphs.

@@ -1,5 +1,5 @@
 // PC key codes: scan code in the high byte, character in the low byte.
-// Named PC_ so that they never meet the KEY_ macros of curses.
+// Named PC_ after the keyboard they come from.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "term/key_decoder.h"
 
-#include <curses.h>
+#include <cstring>
+#include <utility>
 
 #include "kit/cp437.h"
 #include "kit/keys.h"
@@ -8,7 +9,7 @@
 namespace term {
 namespace {
 
-constexpr char32_t ESC = 0x1B;
+constexpr std::uint8_t ESC = 0x1B;
 
 // Keys of the PC keyboard that the program does not use but a user may press.
 constexpr std::uint16_t PC_LEFT = 0x4B00;
@@ -22,6 +23,8 @@ constexpr std::uint16_t PC_TAB = 0x0F09;
 constexpr std::uint16_t PC_SHIFT_TAB = 0x0F00;
 constexpr std::uint16_t PC_BACKSPACE = 0x0E08;
 constexpr std::uint16_t PC_SPACE = 0x3920;
+
+constexpr std::size_t MAX_SEQUENCE = 32;  // longer than any key's sequence
 
 // F1-F10 are scan codes 0x3B-0x44, F11 and F12 came later at 0x85 and 0x86.
 std::uint16_t function_key(int n) {
@@ -81,7 +84,7 @@ std::uint16_t csi_tilde_key(const std::string& params) {
 }
 
 // The final letters that CSI and SS3 share: the cursor block.
-std::uint16_t cursor_block_key(char32_t final_byte) {
+std::uint16_t cursor_block_key(char final_byte) {
   switch (final_byte) {
     case 'A': return kit::PC_UP;
     case 'B': return kit::PC_DOWN;
@@ -94,123 +97,226 @@ std::uint16_t cursor_block_key(char32_t final_byte) {
   }
 }
 
-constexpr std::size_t MAX_PARAMS = 16;
-
-}  // namespace
-
-std::optional<std::uint16_t> KeyDecoder::feed_key(int curses_key) {
-  if (curses_key == KEY_RESIZE) return std::nullopt;  // not a key; the terminal redraws
-  state_ = State::ground;                            // a pending Esc is dropped
-  switch (curses_key) {
-    case KEY_UP: return kit::PC_UP;
-    case KEY_DOWN: return kit::PC_DOWN;
-    case KEY_PPAGE:
-    case KEY_A3: return kit::PC_PGUP;
-    case KEY_NPAGE:
-    case KEY_C3: return kit::PC_PGDN;
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND: return kit::PC_HOME;
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
-    case KEY_LL: return kit::PC_END;
-    case KEY_LEFT: return PC_LEFT;
-    case KEY_RIGHT: return PC_RIGHT;
-    case KEY_B2: return PC_CENTRE;
-    case KEY_IC: return PC_INSERT;
-    case KEY_DC: return PC_DELETE;
-    case KEY_BACKSPACE: return PC_BACKSPACE;
-    case KEY_ENTER: return PC_ENTER;
-    case KEY_BTAB: return PC_SHIFT_TAB;
-    default: break;
+// A whole CSI or SS3 sequence as common terminals send it.
+std::uint16_t common_sequence_key(const std::string& seq) {
+  const bool csi = seq[1] == '[';
+  const char final_byte = seq.back();
+  if (csi && seq.size() == 4 && seq[2] == '[') {  // ESC [ [ A .. E: the Linux console's F1-F5
+    return final_byte >= 'A' && final_byte <= 'E' ? function_key(final_byte - 'A' + 1) : OTHER_KEY;
   }
-  if (curses_key >= KEY_F(1) && curses_key <= KEY_F(12)) {
-    return function_key(curses_key - KEY_F0);
-  }
-  return OTHER_KEY;
-}
-
-std::optional<std::uint16_t> KeyDecoder::feed_char(char32_t ch) {
-  switch (state_) {
-    case State::ground:
-      if (ch == ESC) {
-        state_ = State::escape;
-        return std::nullopt;
-      }
-      return plain_key(ch);
-    case State::escape:
-      if (ch == ESC) return std::nullopt;  // the earlier Esc is dropped
-      params_.clear();
-      if (ch == '[') {
-        state_ = State::csi;
-        return std::nullopt;
-      }
-      if (ch == 'O') {
-        state_ = State::ss3;
-        return std::nullopt;
-      }
-      state_ = State::ground;
-      if (is_letter(ch)) return kit::alt_key(static_cast<char>(ch));
-      return plain_key(ch);  // Esc then any other key: that key
-    case State::csi:
-    case State::ss3:
-    case State::linux_function_key:
-      return feed_sequence_byte(ch);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint16_t> KeyDecoder::feed_quiet() {
-  if (state_ != State::escape) return std::nullopt;
-  state_ = State::ground;
-  return kit::PC_ESC;
-}
-
-std::optional<std::uint16_t> KeyDecoder::feed_sequence_byte(char32_t ch) {
-  if (state_ == State::linux_function_key) {  // ESC [ [ A .. E: the console's F1-F5
-    state_ = State::ground;
-    if (ch >= 'A' && ch <= 'E') return function_key(static_cast<int>(ch - 'A') + 1);
-    return OTHER_KEY;
-  }
-  if (state_ == State::csi && ch == '[' && params_.empty()) {
-    state_ = State::linux_function_key;
-    return std::nullopt;
-  }
-  if (ch >= 0x20 && ch <= 0x3F) {  // parameter and intermediate bytes
-    if (params_.size() < MAX_PARAMS) params_.push_back(static_cast<char>(ch));
-    else params_ = "?";  // too long for any key we know
-    return std::nullopt;
-  }
-  if (ch >= 0x40 && ch <= 0x7E) {
-    const std::uint16_t key = finish_sequence(ch);
-    state_ = State::ground;
-    return key;
-  }
-  // Anything else breaks the sequence off; what came so far is dropped and
-  // this character is read afresh.
-  state_ = State::ground;
-  return feed_char(ch);
-}
-
-std::uint16_t KeyDecoder::finish_sequence(char32_t final_byte) const {
-  if (state_ == State::csi && final_byte == '~') return csi_tilde_key(params_);
-  if (!params_.empty()) return OTHER_KEY;  // a modified key: Ctrl-Up is not Up
-  if (state_ == State::ss3 && final_byte >= 'P' && final_byte <= 'S') {
-    return function_key(static_cast<int>(final_byte - 'P') + 1);
-  }
-  if (state_ == State::ss3 && final_byte == 'M') return PC_ENTER;  // keypad Enter
+  const std::string params = seq.substr(2, seq.size() - 3);
+  if (csi && final_byte == '~') return csi_tilde_key(params);
+  if (!params.empty()) return OTHER_KEY;  // a modified key: Ctrl-Up is not Up
+  if (!csi && final_byte >= 'P' && final_byte <= 'S') return function_key(final_byte - 'P' + 1);
+  if (!csi && final_byte == 'M') return PC_ENTER;  // keypad Enter
+  if (csi && final_byte == 'Z') return PC_SHIFT_TAB;
   return cursor_block_key(final_byte);
 }
 
-std::span<const KeySequence> extra_key_sequences() {
-  static const KeySequence sequences[] = {
-      {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
-      {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
-      {"\033[A", KEY_UP},    {"\033OA", KEY_UP},    {"\033[B", KEY_DOWN}, {"\033OB", KEY_DOWN},
-      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+// Where an escape sequence stands after its latest byte.
+enum class Shape { open, complete, broken };
+
+Shape shape_of(const std::string& seq) {
+  if (seq.size() < 2) return Shape::open;
+  const auto last = static_cast<unsigned char>(seq.back());
+  if (seq[1] == '[') {
+    if (seq.size() == 2) return Shape::open;
+    if (seq.size() == 3 && last == '[') return Shape::open;          // ESC [ [
+    if (seq.size() == 4 && seq[2] == '[') return last >= 0x40 && last <= 0x7E ? Shape::complete : Shape::broken;
+    if (last >= 0x20 && last <= 0x3F) return Shape::open;
+    return last >= 0x40 && last <= 0x7E ? Shape::complete : Shape::broken;
+  }
+  if (seq[1] == 'O') {
+    if (seq.size() == 2) return Shape::open;
+    return last >= 0x40 && last <= 0x7E ? Shape::complete : Shape::broken;
+  }
+  return Shape::complete;  // Esc and one character
+}
+
+// An answer to a mode query (DECRQM): ESC [ ? mode ; value $ y.
+bool is_mode_report(const std::string& seq) {
+  return seq.size() > 5 && seq[1] == '[' && seq[2] == '?' && seq.back() == 'y' && seq[seq.size() - 2] == '$';
+}
+
+}  // namespace
+
+std::vector<KeyString> keys_of_entry(std::span<const KeyCapability> entry) {
+  static const struct {
+    const char* name;
+    std::uint16_t key;
+  } NAMES[] = {
+      {"kcuu1", kit::PC_UP},   {"kcud1", kit::PC_DOWN},  {"kcub1", PC_LEFT},      {"kcuf1", PC_RIGHT},
+      {"kpp", kit::PC_PGUP},   {"knp", kit::PC_PGDN},    {"khome", kit::PC_HOME}, {"kend", kit::PC_END},
+      {"ka1", kit::PC_HOME},   {"ka3", kit::PC_PGUP},    {"kb2", PC_CENTRE},      {"kc1", kit::PC_END},
+      {"kc3", kit::PC_PGDN},   {"kfnd", kit::PC_HOME},   {"kslt", kit::PC_END},   {"kll", kit::PC_END},
+      {"kich1", PC_INSERT},    {"kdch1", PC_DELETE},     {"kbs", PC_BACKSPACE},   {"kent", PC_ENTER},
+      {"kcbt", PC_SHIFT_TAB},  {"kf1", function_key(1)}, {"kf2", function_key(2)}, {"kf3", function_key(3)},
+      {"kf4", function_key(4)}, {"kf5", function_key(5)}, {"kf6", function_key(6)}, {"kf7", function_key(7)},
+      {"kf8", function_key(8)}, {"kf9", function_key(9)}, {"kf10", function_key(10)},
+      {"kf11", function_key(11)}, {"kf12", function_key(12)},
   };
-  return sequences;
+  std::vector<KeyString> keys;
+  for (const KeyCapability& cap : entry) {
+    // A string of one control character, or an escape sequence; a lone Esc
+    // would take the Esc key away.
+    const bool control = cap.bytes.size() == 1 && static_cast<unsigned char>(cap.bytes[0]) < 0x20 &&
+                         cap.bytes[0] != static_cast<char>(ESC);
+    const bool sequence = cap.bytes.size() >= 2 && cap.bytes[0] == static_cast<char>(ESC);
+    if (!control && !sequence) continue;
+    for (const auto& n : NAMES) {
+      if (cap.name == n.name) keys.push_back({cap.bytes, n.key});
+    }
+  }
+  return keys;
+}
+
+KeyDecoder::KeyDecoder(InputEncoding encoding, std::vector<KeyString> entry_keys)
+    : encoding_(encoding), entry_keys_(std::move(entry_keys)) {}
+
+const KeyString* KeyDecoder::entry_key(const std::string& bytes) const {
+  for (const KeyString& k : entry_keys_) {
+    if (k.bytes == bytes) return &k;
+  }
+  return nullptr;
+}
+
+std::optional<std::uint16_t> KeyDecoder::next_key() {
+  if (keys_.empty()) return std::nullopt;
+  const std::uint16_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::feed(std::uint8_t byte) {
+  if (!sequence_.empty()) sequence_byte(byte);
+  else if (utf8_needed_ > 0) utf8_byte(byte);
+  else ground(byte);
+}
+
+void KeyDecoder::ground(std::uint8_t byte) {
+  if (byte == ESC) {
+    sequence_.assign(1, static_cast<char>(ESC));
+    return;
+  }
+  if (byte < 0x80) {
+    if (const KeyString* k = entry_key(std::string(1, static_cast<char>(byte)))) emit(k->key);
+    else character(byte);
+    return;
+  }
+  if (encoding_ == InputEncoding::eight_bit) {
+    character(byte);  // read as Latin-1: a letter with the eighth bit is Meta with it
+    return;
+  }
+  // The lead byte of a UTF-8 character; any other is no UTF-8 and is dropped.
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    utf8_needed_ = 1, utf8_value_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    utf8_needed_ = 2, utf8_value_ = byte & 0x0F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    utf8_needed_ = 3, utf8_value_ = byte & 0x07;
+  }
+  utf8_length_ = utf8_needed_ + 1;
+}
+
+void KeyDecoder::utf8_byte(std::uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) {
+    // The character broke off: what came of it is dropped, this byte read afresh.
+    utf8_needed_ = 0;
+    ground(byte);
+    return;
+  }
+  utf8_value_ = utf8_value_ << 6 | (byte & 0x3F);
+  if (--utf8_needed_ > 0) return;
+  const char32_t c = utf8_value_;
+  const bool overlong = (utf8_length_ == 3 && c < 0x800) || (utf8_length_ == 4 && c < 0x10000);
+  const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+  if (!overlong && !surrogate && c <= 0x10FFFF) character(c);
+}
+
+void KeyDecoder::sequence_byte(std::uint8_t byte) {
+  if (byte == ESC) {
+    // A new Esc: the one before it is dropped, whatever followed it.
+    sequence_.assign(1, static_cast<char>(ESC));
+    return;
+  }
+  if (sequence_.size() == 1 && byte != '[' && byte != 'O') {
+    // Esc and then one key.
+    sequence_ += static_cast<char>(byte);
+    if (const KeyString* k = entry_key(sequence_)) {
+      sequence_.clear();
+      emit(k->key);
+    } else if (is_letter(byte)) {
+      sequence_.clear();
+      emit(kit::alt_key(static_cast<char>(byte)));
+    } else {
+      // Esc then any other key: that key acts as itself.
+      sequence_.clear();
+      feed(byte);
+    }
+    return;
+  }
+  if (byte < 0x20 || byte >= 0x7F) {
+    // A sequence broken off: what came of it is dropped, this byte read afresh.
+    sequence_.clear();
+    feed(byte);
+    return;
+  }
+  // Past any key's length only the final byte is kept, to end it whole.
+  const bool parameter = byte >= 0x20 && byte <= 0x3F;
+  if (sequence_.size() >= MAX_SEQUENCE && parameter) return;
+  if (sequence_.size() >= MAX_SEQUENCE) {
+    sequence_.clear();
+    emit(OTHER_KEY);
+    return;
+  }
+  sequence_ += static_cast<char>(byte);
+  switch (shape_of(sequence_)) {
+    case Shape::open: return;
+    case Shape::complete: finish_sequence(); return;
+    case Shape::broken: sequence_.clear(); return;
+  }
+}
+
+void KeyDecoder::finish_sequence() {
+  const std::string seq = std::exchange(sequence_, {});
+  if (is_mode_report(seq)) {
+    // ESC [ ? 69 ; n $ y: left and right margins (mode 69), settable when n is 1 or 2.
+    if (seq.compare(0, 6, "\x1b[?69;") == 0 && seq.size() == 9) margins_ = seq[6] == '1' || seq[6] == '2';
+    return;
+  }
+  if (const KeyString* k = entry_key(seq)) emit(k->key);
+  else emit(common_sequence_key(seq));
+}
+
+void KeyDecoder::character(char32_t c) { emit(plain_key(c)); }
+
+bool KeyDecoder::held(kit::KeyWait wait) const {
+  if (utf8_needed_ > 0) return true;
+  if (sequence_.empty()) return false;
+  return sequence_.size() > 1 || wait == kit::KeyWait::any;
+}
+
+void KeyDecoder::quiet(kit::KeyWait wait) {
+  utf8_needed_ = 0;  // a character that stays incomplete is dropped
+  if (sequence_.empty()) return;
+  if (sequence_.size() == 1) {
+    // A lone Esc: a key of its own where any key will do, else held for
+    // the key after it, however long.
+    if (wait == kit::KeyWait::any) {
+      sequence_.clear();
+      emit(kit::PC_ESC);
+    }
+    return;
+  }
+  const std::string seq = std::exchange(sequence_, {});
+  if (const KeyString* k = entry_key(seq)) {
+    emit(k->key);
+  } else if (seq.size() == 2) {
+    // Esc and '[' or 'O' typed by hand.
+    const auto second = static_cast<unsigned char>(seq[1]);
+    emit(is_letter(second) ? kit::alt_key(static_cast<char>(second)) : plain_key(second));
+  }
+  // A longer sequence that stayed incomplete is dropped.
 }
 
 }  // namespace term

@@ -1,10 +1,19 @@
-// Terminal input, as curses reads it, turned into PC key codes.
+// Terminal input turned into PC key codes: a pure state machine fed the
+// terminal's bytes one at a time, and told when a quiet time passed with
+// nothing more. Knows the key strings of the terminal's entry and those
+// that common terminals send, decodes UTF-8 or takes the eighth bit as Meta,
+// and keeps the terminal's answers to our own queries out of the keys.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "kit/display.h"
+#include "term/capabilities.h"
 
 namespace term {
 
@@ -12,38 +21,52 @@ namespace term {
 // an escape sequence nobody knows). It equals no command key.
 constexpr std::uint16_t OTHER_KEY = 0xFF00;
 
-// A state machine fed the values of get_wch one at a time; each gives at most
-// one key code. Keeps what it has seen of an escape sequence between calls,
-// since curses hands back a sequence it does not know byte by byte, and since
-// Esc and then a letter, however much later, is Alt with that letter.
+struct KeyString {
+  std::string bytes;
+  std::uint16_t key;
+};
+
+// The PC key codes of the key strings the entry has.
+std::vector<KeyString> keys_of_entry(std::span<const KeyCapability> entry);
+
+enum class InputEncoding {
+  utf8,       // characters in UTF-8; a byte that is no UTF-8 is dropped
+  eight_bit,  // one byte a character; from 0x80 up with a letter below, Meta with it
+};
+
 class KeyDecoder {
  public:
-  // A function key that curses decoded (KEY_UP, KEY_F(1), ...).
-  std::optional<std::uint16_t> feed_key(int curses_key);
-  // A character: a byte, or a wide character on a UTF-8 terminal.
-  std::optional<std::uint16_t> feed_char(char32_t ch);
-  // Whether an Esc is held that nothing has followed yet.
-  bool holds_lone_escape() const { return state_ == State::escape; }
-  // Nothing came for a quiet time after a lone Esc, in a wait that any key
-  // ends: the Esc is a key of its own (PC_ESC). Nothing when none is held.
-  std::optional<std::uint16_t> feed_quiet();
+  explicit KeyDecoder(InputEncoding encoding = InputEncoding::utf8, std::vector<KeyString> entry_keys = {});
+
+  void feed(std::uint8_t byte);
+  // Nothing came for the quiet time: a sequence still open is settled, and
+  // a lone Esc too where any key will do.
+  void quiet(kit::KeyWait wait);
+  // Bytes are held that the quiet time would settle.
+  bool held(kit::KeyWait wait) const;
+
+  // The next key decoded, oldest first.
+  std::optional<std::uint16_t> next_key();
+  // What the terminal said of left and right margins, once it answered.
+  std::optional<bool> margins_answer() const { return margins_; }
 
  private:
-  enum class State { ground, escape, csi, ss3, linux_function_key };
+  void ground(std::uint8_t byte);
+  void sequence_byte(std::uint8_t byte);
+  void utf8_byte(std::uint8_t byte);
+  void finish_sequence();
+  void character(char32_t c);
+  void emit(std::uint16_t key) { keys_.push_back(key); }
+  const KeyString* entry_key(const std::string& bytes) const;
 
-  std::optional<std::uint16_t> feed_sequence_byte(char32_t ch);
-  std::uint16_t finish_sequence(char32_t final_byte) const;
-
-  State state_ = State::ground;
-  std::string params_;  // parameter and intermediate bytes of the sequence so far
+  InputEncoding encoding_;
+  std::vector<KeyString> entry_keys_;
+  std::string sequence_;  // an escape sequence so far, from its Esc
+  char32_t utf8_value_ = 0;
+  int utf8_needed_ = 0;   // continuation bytes still to come
+  int utf8_length_ = 0;
+  std::deque<std::uint16_t> keys_;
+  std::optional<bool> margins_;
 };
-
-// The escape sequences that common terminals send for the command keys,
-// for curses to learn (define_key) where its terminal description lacks them.
-struct KeySequence {
-  const char* bytes;
-  int curses_key;
-};
-std::span<const KeySequence> extra_key_sequences();
 
 }  // namespace term

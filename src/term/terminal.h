@@ -1,16 +1,21 @@
 // The presenter: shows the screen model on the controlling terminal through
-// ncursesw and reads the terminal's keys as PC key codes.
+// its terminfo entry, and reads the terminal's keys as PC key codes.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "kit/display.h"
 #include "kit/screen.h"
+#include "term/attributes.h"
+#include "term/capabilities.h"
+#include "term/glyphs.h"
 #include "term/key_decoder.h"
-
-struct screen;  // curses' SCREEN, kept out of this header with its macros
+#include "term/painter.h"
+#include "term/shown.h"
+#include "term/tty.h"
 
 namespace term {
 
@@ -31,37 +36,34 @@ class TerminalDisplay final : public kit::Display {
   void end() override;
 
  private:
-  enum class ColourMode { none, base_and_bold, sixteen };
-
-  bool open_tty();
-  void start_colours();
-  short pair_of(int foreground, int background) const;
-  unsigned cell_attributes(std::uint8_t attr, short& pair) const;
-  void draw_row_wide(const kit::Screen& s, int row, int first_col, int count);
-  void draw_row_narrow(const kit::Screen& s, int row, int first_col, int count);
-  void place_cursor(const kit::Screen& s);
-  // The columns of `row` that differ between two pictures; false when none do.
-  static bool changed_span(const kit::Screen& now, const kit::Screen& before, int row, int& first,
-                           int& last);
-  void redraw_after_resize();
-  void show_cursor_after_leaving();
+  // Full-screen mode and the terminal's modes, on and off (also around a suspend).
+  void enter();
+  void leave();
+  std::string leaving_strings() const;
+  void paint();
+  void flush();
+  // Reads what the terminal sent; ends the run when it has gone.
+  void read_input();
+  void handle_signals();
+  void suspend();
+  void resized();
+  void terminal_size(int& rows, int& cols) const;
   [[noreturn]] void hang_up();
 
-  int tty_fd_ = -1;
-  ::screen* curses_ = nullptr;
-  std::FILE* out_ = nullptr;
-  std::FILE* in_ = nullptr;
-
-  bool utf8_ = false;
-  std::array<wchar_t, 256> glyphs_{};  // what each CP437 byte is shown as on UTF-8
-  ColourMode colour_mode_ = ColourMode::none;
-  bool pair_zero_is_grey_ = false;  // too few colour pairs: grey on black uses pair 0
-  int cursor_visibility_ = -1;      // what curs_set was last told; -1 unknown
-  bool clear_first_ = true;         // next show() starts from a blank terminal
-
-  kit::Screen last_shown_{};
-  bool have_last_shown_ = false;
+  Tty tty_;
+  std::optional<Capabilities> caps_;
+  std::unique_ptr<GlyphTable> glyphs_;
+  std::unique_ptr<Attributes> attributes_;
+  std::unique_ptr<Painter> painter_;
   KeyDecoder decoder_;
+  Shown shown_;
+  bool begun_ = false;
+  bool asked_margins_ = false;
+  bool auto_margins_off_ = false;  // rmam sent: the entry wraps at once otherwise
+  std::string out_;
+  std::string rescue_strings_;
+  kit::Screen last_{};
+  bool have_last_ = false;
 };
 
 }  // namespace term

@@ -2,8 +2,9 @@
 # package_test.sh BUILD_DIR CMAKE CPACK
 #
 # What a sysop gets from `cmake --install` and from the Debian package: both
-# viewers and the manual page in the right places, the package's dependency
-# on the ncurses runtime, and installed binaries that run. The viewer draws on
+# viewers and the manual page in the right places, the package's dependencies
+# (the terminfo library and the C library, no curses screen library), and
+# installed binaries that run. The viewer draws on
 # its controlling terminal even for the usage text, so each run is given a
 # pseudo-terminal of its own with script(1).
 set -euo pipefail
@@ -114,9 +115,8 @@ readonly DEB="${debs[0]}"
 depends="$(dpkg-deb --field "$DEB" Depends)"
 # One package name a line, without its version.
 tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' >"$SCRATCH/depends"
-for library in libncursesw6 libtinfo6 libc6; do
-  grep -qx -- "$library" "$SCRATCH/depends" || fail "the package does not depend on $library: Depends: $depends"
-done
+[[ "$(sort -u "$SCRATCH/depends" | tr '\n' ' ')" == "libc6 libtinfo6 " ]] ||
+  fail "the package should depend on libc6 and libtinfo6 alone: Depends: $depends"
 
 dpkg-deb --contents "$DEB" | awk '{print $6}' >"$SCRATCH/contents"
 for path in ./usr/bin/tarnwick ./usr/bin/tarnwick186 ./usr/share/man/man1/tarnwick.1 \

@@ -1,0 +1,122 @@
+#include "term/attributes.h"
+
+#include "term/colours.h"
+
+namespace term {
+namespace {
+
+bool is_csi_m(const std::string& s) {
+  if (s.size() < 4 || s.compare(0, 2, "\x1b[") != 0 || s.back() != 'm') return false;
+  for (std::size_t i = 2; i + 1 < s.size(); ++i) {
+    if (!((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) return false;
+  }
+  return true;
+}
+
+// "ESC [ a m" + "ESC [ b m" as "ESC [ a ; b m".
+std::string merged(const std::string& pieces_in_order) {
+  std::string out = "\x1b[";
+  std::size_t i = 0;
+  bool first = true;
+  while (i < pieces_in_order.size()) {
+    const std::size_t end = pieces_in_order.find('m', i);
+    if (!first) out += ';';
+    out.append(pieces_in_order, i + 2, end - i - 2);
+    first = false;
+    i = end + 1;
+  }
+  return out + "m";
+}
+
+}  // namespace
+
+Attributes::Attributes(const Capabilities& caps) {
+  const ParamString setaf(caps.setaf), setab(caps.setab);
+  if (caps.colours >= 8 && !setaf.empty() && !setab.empty()) {
+    mode_ = caps.colours >= 16 ? ColourMode::sixteen : ColourMode::eight_and_bold;
+    if (mode_ == ColourMode::eight_and_bold && caps.bold.empty()) mode_ = ColourMode::none;
+  }
+  if (mode_ != ColourMode::none) {
+    for (int n = 0; n < (mode_ == ColourMode::sixteen ? 16 : 8); ++n) setaf_[n] = setaf(n);
+    for (int n = 0; n < 8; ++n) setab_[n] = setab(n);
+  }
+  bold_ = caps.bold;
+  blink_ = caps.blink;
+  rev_ = caps.rev;
+  reset_ = caps.sgr0;
+  // An ANSI reset ("ESC [ m", "ESC [ 0 m") puts the colours back too.
+  const bool resets_colours =
+      reset_.find("\x1b[m") != std::string::npos || reset_.find("\x1b[0m") != std::string::npos;
+  if (mode_ != ColourMode::none && !resets_colours) reset_ += caps.op;
+  reset_leaves_acs_ = !caps.rmacs.empty() && reset_.find(caps.rmacs) != std::string::npos;
+
+  merge_sgr_ = true;
+  for (const std::string* piece : {&bold_, &blink_, &rev_}) {
+    if (!piece->empty() && !is_csi_m(*piece)) merge_sgr_ = false;
+  }
+  for (const std::string& piece : setaf_) {
+    if (!piece.empty() && !is_csi_m(piece)) merge_sgr_ = false;
+  }
+  for (const std::string& piece : setab_) {
+    if (!piece.empty() && !is_csi_m(piece)) merge_sgr_ = false;
+  }
+}
+
+Look Attributes::look_of(std::uint8_t pc_attr) const {
+  const AnsiColours c = ansi_colours(pc_attr);
+  Look look = c.blink && !blink_.empty() ? LOOK_BLINK : 0;
+  switch (mode_) {
+    case ColourMode::none:
+      look |= LOOK_DEFAULT_COLOURS;
+      if (c.background != 0 && !rev_.empty()) look |= LOOK_REVERSE;
+      break;
+    case ColourMode::eight_and_bold:
+      look |= static_cast<Look>((c.foreground & 7) | c.background << 4);
+      if (c.foreground >= 8) look |= LOOK_BOLD;
+      break;
+    case ColourMode::sixteen:
+      look |= static_cast<Look>(c.foreground | c.background << 4);
+      break;
+  }
+  return look;
+}
+
+bool Attributes::resets(Look from, Look to) const {
+  constexpr Look FLAGS = LOOK_BLINK | LOOK_BOLD | LOOK_REVERSE;
+  // Attributes can only be turned off all at once, and the colours with them.
+  return from != to && (from == UNKNOWN_LOOK || (from & FLAGS & ~to) != 0 ||
+                        ((to & LOOK_DEFAULT_COLOURS) != 0 && (from & LOOK_DEFAULT_COLOURS) == 0));
+}
+
+std::string Attributes::transition(Look from, Look to) const {
+  std::string prefix;
+  if (resets(from, to)) {
+    prefix = reset_;
+    from = DEFAULT_LOOK;
+  }
+  std::string pieces;
+  if ((to & LOOK_BOLD) && !(from & LOOK_BOLD)) pieces += bold_;
+  if ((to & LOOK_BLINK) && !(from & LOOK_BLINK)) pieces += blink_;
+  if ((to & LOOK_REVERSE) && !(from & LOOK_REVERSE)) pieces += rev_;
+  if (!(to & LOOK_DEFAULT_COLOURS)) {
+    const bool from_default = (from & LOOK_DEFAULT_COLOURS) != 0;
+    if (from_default || (from & 0x0F) != (to & 0x0F)) pieces += setaf_[to & 0x0F];
+    if (from_default || (from & 0x70) != (to & 0x70)) pieces += setab_[(to >> 4) & 7];
+  }
+  if (merge_sgr_ && pieces.size() > 0 && pieces.find('m') + 1 < pieces.size()) pieces = merged(pieces);
+  return prefix + pieces;
+}
+
+std::size_t Attributes::change(std::string& out, Look from, Look to) const {
+  if (from == to) return 0;
+  const std::string s = transition(from, to);
+  out += s;
+  return s.size();
+}
+
+std::size_t Attributes::cost(Look from, Look to) const {
+  if (from == to) return 0;
+  return transition(from, to).size();
+}
+
+}  // namespace term

@@ -1,0 +1,60 @@
+// PC attributes as the terminal can show them, and the strings that change
+// the terminal's pen from one to another.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "term/capabilities.h"
+#include "term/parameters.h"
+
+namespace term {
+
+// How a cell looks on this terminal: what two PC attributes come to when the
+// terminal cannot tell them apart (no colours, or only eight).
+using Look = std::uint16_t;
+// Bits of a look: fg 0-3, bg 4-6, then these.
+constexpr Look LOOK_BLINK = 1u << 7;
+constexpr Look LOOK_BOLD = 1u << 8;
+constexpr Look LOOK_REVERSE = 1u << 9;
+constexpr Look LOOK_DEFAULT_COLOURS = 1u << 10;
+// The terminal's own colours and no attribute: what sgr0 leaves, and what an
+// erase leaves on a terminal without back-colour erase.
+constexpr Look DEFAULT_LOOK = LOOK_DEFAULT_COLOURS;
+// A cell or a pen of which nothing is known.
+constexpr Look UNKNOWN_LOOK = 0xFFFF;
+
+enum class ColourMode {
+  none,            // plain, or reverse video where the background is not black
+  eight_and_bold,  // the eight base colours, bold for the bright half
+  sixteen,         // sixteen foreground colours
+};
+
+class Attributes {
+ public:
+  explicit Attributes(const Capabilities& caps);
+
+  ColourMode mode() const { return mode_; }
+  Look look_of(std::uint8_t pc_attr) const;
+
+  // Appends what takes the pen from `from` to `to`, and the bytes it took.
+  std::size_t change(std::string& out, Look from, Look to) const;
+  std::size_t cost(Look from, Look to) const;
+  // Whether the change goes through sgr0 (which may leave the line-drawing set).
+  bool resets(Look from, Look to) const;
+  // Whether sgr0 also leaves the line-drawing set.
+  bool reset_leaves_line_drawing() const { return reset_leaves_acs_; }
+
+ private:
+  std::string transition(Look from, Look to) const;
+
+  ColourMode mode_ = ColourMode::none;
+  std::string reset_;  // sgr0, and op where sgr0 keeps the colours
+  std::string bold_, blink_, rev_;
+  std::string setaf_[16];
+  std::string setab_[8];
+  bool merge_sgr_ = false;  // each piece is "ESC [ n m": several go in one
+  bool reset_leaves_acs_ = false;
+};
+
+}  // namespace term

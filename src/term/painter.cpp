@@ -1,0 +1,401 @@
+#include "term/painter.h"
+
+#include <algorithm>
+#include <array>
+
+namespace term {
+namespace {
+
+constexpr int SCROLL_COST_GUESS = 24;  // region, move and index, in bytes
+constexpr int MOVE_COST_GUESS = 4;     // a short relative move
+const std::string MARGIN_MODE_ON = "\x1b[?69h";
+const std::string MARGIN_MODE_OFF = "\x1b[?69l";
+const std::string NO_TAIL;
+
+std::string margins_string(int left, int right) {
+  return "\x1b[" + std::to_string(left + 1) + ";" + std::to_string(right + 1) + "s";
+}
+
+}  // namespace
+
+Placement place_model(int rows, int cols) {
+  return {std::max(0, (rows - kit::SCREEN_ROWS) / 2), std::max(0, (cols - kit::SCREEN_COLS) / 2)};
+}
+
+Target make_target(const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
+                   const Attributes& attributes) {
+  Target t;
+  t.rows = rows;
+  t.cols = cols;
+  const ShownCell outside{glyphs.canonical(' '), DEFAULT_LOOK};
+  t.cells.assign(static_cast<std::size_t>(rows * cols), outside);
+  const Placement at = place_model(rows, cols);
+  const int shown_rows = std::min(kit::SCREEN_ROWS, rows - at.row);
+  const int shown_cols = std::min(kit::SCREEN_COLS, cols - at.col);
+  for (int r = 0; r < shown_rows; ++r) {
+    for (int c = 0; c < shown_cols; ++c) {
+      const kit::Cell& cell = model.at(r, c);
+      t.cells[static_cast<std::size_t>((at.row + r) * cols + at.col + c)] =
+          ShownCell{glyphs.canonical(cell.ch), attributes.look_of(cell.attr)};
+    }
+  }
+  t.cursor_visible = model.cursor_shape == kit::CursorShape::normal;
+  t.cursor_row = std::min(at.row + std::clamp(model.cursor_row, 0, kit::SCREEN_ROWS - 1), rows - 1);
+  t.cursor_col = std::min(at.col + std::clamp(model.cursor_col, 0, kit::SCREEN_COLS - 1), cols - 1);
+
+  // A cursor that cannot hide waits outside the picture where there is room,
+  // else on its last blank cell.
+  t.park_row = rows - 1;
+  t.park_col = cols - 1;
+  const bool room_outside = rows > at.row + kit::SCREEN_ROWS || cols > at.col + kit::SCREEN_COLS;
+  if (!room_outside) {
+    for (int i = rows * cols - 1; i >= 0; --i) {
+      if (t.cells[static_cast<std::size_t>(i)].glyph == outside.glyph) {
+        t.park_row = i / cols;
+        t.park_col = i % cols;
+        break;
+      }
+    }
+  }
+  return t;
+}
+
+Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attributes& attributes)
+    : glyphs_(glyphs),
+      attributes_(attributes),
+      mover_(caps, glyphs),
+      csr_(caps.csr),
+      ech_(caps.ech),
+      rep_(caps.rep),
+      clear_(caps.clear),
+      el_(caps.el),
+      ind_(caps.ind),
+      ri_(caps.ri),
+      civis_(caps.civis),
+      cnorm_(caps.cnorm),
+      smacs_(caps.smacs),
+      rmacs_(caps.rmacs),
+      bce_(caps.bce && attributes.mode() != ColourMode::none),
+      msgr_(caps.msgr),
+      wraps_at_once_(caps.am && !caps.xenl && caps.rmam.empty()),
+      blank_(glyphs.canonical(' ')) {
+  // rep fills in the character itself and then repeats it: used here only
+  // when what follows the character is the same for every one. Its
+  // parameter is one byte, and terminals differ on repeating anything else,
+  // so it repeats ASCII alone (as terminfo has it).
+  if (!caps.rep.empty()) {
+    const std::string a = expand(caps.rep, 'A', 5), b = expand(caps.rep, 'B', 5);
+    rep_any_glyph_ = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1) &&
+                     a.find('A', 1) == std::string::npos;
+  }
+}
+
+Look Painter::erased_look(Look pen) const {
+  if (pen == DEFAULT_LOOK) return DEFAULT_LOOK;
+  if (bce_ && pen != UNKNOWN_LOOK) return pen;
+  return UNKNOWN_LOOK;
+}
+
+const std::string& Painter::repeat_tail(int count) {
+  if (!rep_any_glyph_ || count < 2) return NO_TAIL;
+  const auto index = static_cast<std::size_t>(count);
+  if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
+  std::string& tail = repeat_tails_[index];
+  if (tail.empty()) tail = expand(rep_, 'A', count).substr(1);
+  return tail;
+}
+
+void Painter::set_pen(Shown& shown, Look look, std::string& out) const {
+  if (shown.pen == look) return;
+  if (attributes_.resets(shown.pen, look)) {
+    shown.line_drawing = attributes_.reset_leaves_line_drawing() ? 0 : -1;
+  }
+  attributes_.change(out, shown.pen, look);
+  shown.pen = look;
+}
+
+void Painter::set_line_drawing(Shown& shown, bool on, std::string& out) const {
+  if (shown.line_drawing == (on ? 1 : 0)) return;
+  out += on ? smacs_ : rmacs_;
+  shown.line_drawing = on ? 1 : 0;
+}
+
+void Painter::move(Shown& shown, int row, int col, std::string& out) const {
+  const CursorPlace& at = shown.cursor;
+  const bool there = at.known && !at.wrap_held && at.row == row && at.col == col;
+  // Some terminals cannot move with attributes set.
+  if (!there && !msgr_ && shown.pen != DEFAULT_LOOK) set_pen(shown, DEFAULT_LOOK, out);
+  mover_.move(out, shown, row, col);
+}
+
+void Painter::advance(Shown& shown, int row, int col) const {
+  if (shown.margin_mode && col == shown.margins.last) {
+    shown.cursor.known = false;  // it would go on at the left margin of the next row
+  } else if (col == shown.cols - 1) {
+    if (wraps_at_once_) shown.cursor.known = false;
+    else shown.cursor = {row, col, true, true};
+  } else {
+    shown.cursor = {row, col + 1, true, false};
+  }
+}
+
+Look Painter::most_common_blank(const Target& target, int row_from, int row_to, int col_from,
+                                int col_to) const {
+  std::array<std::pair<Look, int>, 16> counts{};
+  std::size_t used = 0;
+  for (int r = row_from; r <= row_to; ++r) {
+    for (int c = col_from; c <= col_to; ++c) {
+      const ShownCell& cell = target.at(r, c);
+      if (!is_blank(cell.glyph)) continue;
+      std::size_t i = 0;
+      while (i < used && counts[i].first != cell.look) ++i;
+      if (i == used) {
+        if (used == counts.size()) continue;
+        counts[used++] = {cell.look, 0};
+      }
+      ++counts[i].second;
+    }
+  }
+  Look best = UNKNOWN_LOOK;
+  int most = 0;
+  for (std::size_t i = 0; i < used; ++i) {
+    if (counts[i].second > most) {
+      most = counts[i].second;
+      best = counts[i].first;
+    }
+  }
+  return best;
+}
+
+std::string Painter::unset_regions(const Shown& shown, int rows) const {
+  std::string out;
+  if (shown.margin_mode) out += MARGIN_MODE_OFF;
+  if (shown.region.set() && !csr_.empty()) out += csr_(0, rows - 1);
+  return out;
+}
+
+void Painter::clear(Shown& shown, const Target& target, std::string& out) const {
+  // With back-colour erase the clear can leave the commonest blank behind.
+  Look fill = DEFAULT_LOOK;
+  if (bce_) {
+    const Look common = most_common_blank(target, 0, target.rows - 1, 0, target.cols - 1);
+    if (common != UNKNOWN_LOOK) fill = common;
+  }
+  set_pen(shown, fill, out);
+  shown.must_clear = false;
+  if (clear_.empty()) return;  // every cell is sent
+  out += clear_;
+  const Look erased = erased_look(shown.pen);
+  for (ShownCell& cell : shown.cells) cell = {blank_, erased};
+  shown.cursor = {0, 0, true, false};
+}
+
+bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const {
+  if (csr_.empty() || wraps_at_once_ || target.rows != shown.rows || target.cols != shown.cols) return false;
+  const int rows = target.rows, cols = target.cols;
+  const auto differs = [&](int r, int c) { return !(target.at(r, c) == shown.at(r, c)); };
+  int r = 0;
+  while (r < rows) {
+    // A run of rows that changed.
+    int first_col = cols, last_col = -1;
+    int top = r;
+    while (r < rows) {
+      int row_first = -1, row_last = -1;
+      for (int c = 0; c < cols; ++c) {
+        if (!differs(r, c)) continue;
+        if (row_first < 0) row_first = c;
+        row_last = c;
+      }
+      if (row_first < 0) break;
+      first_col = std::min(first_col, row_first);
+      last_col = std::max(last_col, row_last);
+      ++r;
+    }
+    const int bottom = r - 1;
+    ++r;
+    if (bottom - top < 2) continue;
+
+    for (const bool up : {true, false}) {
+      // Each row shows what its neighbour showed, in these columns.
+      const auto shifted = [&](int from_col, int to_col) {
+        for (int row = top; row <= bottom; ++row) {
+          const int source = up ? row + 1 : row - 1;
+          if (source < top || source > bottom) continue;
+          for (int c = from_col; c <= to_col; ++c) {
+            if (!(target.at(row, c) == shown.at(source, c))) return false;
+          }
+        }
+        return true;
+      };
+      if (!shifted(first_col, last_col)) continue;
+      const bool whole_rows = shifted(0, cols - 1);
+      const bool narrower = first_col > 0 || last_col < cols - 1;
+      const bool with_margins = margins_ && narrower;
+      if (!whole_rows && !with_margins) continue;
+      const Span span = with_margins ? Span{first_col, last_col} : Span{0, cols - 1};
+
+      int changed = 0;
+      for (int row = top; row <= bottom; ++row) {
+        for (int c = span.first; c <= span.last; ++c) changed += differs(row, c) ? 1 : 0;
+      }
+      const int new_row = up ? bottom : top;
+      int after = SCROLL_COST_GUESS;
+      for (int c = span.first; c <= span.last; ++c) after += is_blank(target.at(new_row, c).glyph) ? 0 : 1;
+      if (after >= changed) continue;
+      scroll_rows(shown, target, up, {top, bottom}, span, with_margins, out);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
+                          std::string& out) const {
+  if (shown.region != rows) {
+    out += csr_(rows.first, rows.last);
+    shown.region = rows;
+    shown.cursor.known = false;  // setting the region homes the cursor
+  }
+  if (margins) {
+    if (!shown.margin_mode) {
+      out += MARGIN_MODE_ON;
+      shown.margin_mode = true;
+      shown.margins = {};
+    }
+  }
+  const Span wanted_margins = margins ? cols : Span{0, shown.cols - 1};
+  if (shown.margin_mode && shown.margins != wanted_margins) {
+    out += margins_string(wanted_margins.first, wanted_margins.last);
+    shown.margins = wanted_margins;
+    shown.cursor.known = false;
+  }
+  const int new_row = up ? rows.last : rows.first;
+  // The row that comes in is erased with the pen: make it the commonest blank there.
+  if (bce_) {
+    const Look fill = most_common_blank(target, new_row, new_row, cols.first, cols.last);
+    if (fill != UNKNOWN_LOOK) set_pen(shown, fill, out);
+  }
+  const ShownCell erased{blank_, erased_look(shown.pen)};
+  int col = cols.first;
+  while (col < cols.last && target.at(new_row, col) == erased) ++col;
+  move(shown, new_row, col, out);
+  out += up ? ind_ : ri_;
+
+  if (up) {
+    for (int r = rows.first; r < rows.last; ++r)
+      for (int c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r + 1, c);
+  } else {
+    for (int r = rows.last; r > rows.first; --r)
+      for (int c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r - 1, c);
+  }
+  for (int c = cols.first; c <= cols.last; ++c) shown.at(new_row, c) = erased;
+}
+
+void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out) {
+  const ShownCell want = target.at(row, col);
+  const std::size_t to_pen = attributes_.cost(shown.pen, want.look);
+  const std::size_t to_plain = shown.line_drawing == 0 ? 0 : rmacs_.size();
+  const std::size_t spaces = to_pen + to_plain + static_cast<std::size_t>(count);
+  const std::string& tail = repeat_tail(count);
+  const std::size_t repeated = tail.empty() ? spaces + 1 : to_pen + to_plain + 1 + tail.size();
+
+  // An erase leaves the cursor where it is.
+  const bool erase_gives_it = erased_look(want.look) == want.look;
+  const bool inside_margins = shown.margin_mode && col <= shown.margins.last;
+  std::size_t erase_line = SIZE_MAX, erase_chars = SIZE_MAX;
+  if (erase_gives_it && !el_.empty() && !inside_margins) {
+    bool rest_blank = true;
+    for (int c = col; c < shown.cols && rest_blank; ++c) rest_blank = target.at(row, c) == want;
+    if (rest_blank) erase_line = to_pen + el_.size();
+  }
+  if (erase_gives_it && !ech_.empty()) {
+    bool more_after = false;
+    for (int c = col + count; c < shown.cols && !more_after; ++c) more_after = !(target.at(row, c) == shown.at(row, c));
+    erase_chars = to_pen + ech_.length(count) + (more_after ? MOVE_COST_GUESS : 0);
+  }
+
+  const std::size_t best = std::min({spaces, repeated, erase_line, erase_chars});
+  if (best == erase_line || best == erase_chars) {
+    set_pen(shown, want.look, out);
+    const bool line = best == erase_line;
+    const int last = line ? shown.cols - 1 : col + count - 1;
+    if (line) out += el_;
+    else ech_.append(out, count);
+    for (int c = col; c <= last; ++c) shown.at(row, c) = want;
+    return;
+  }
+  paint_glyphs(shown, want, row, col, count, out);
+}
+
+void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out) {
+  const Glyph& g = glyphs_[want.glyph];
+  set_pen(shown, want.look, out);
+  set_line_drawing(shown, g.line_drawing, out);
+  const bool ascii = g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
+  // Some terminals take a repeat that stops one short of the last column as
+  // if it had filled that column too: the last cell then goes on its own.
+  const int repeated = col + count - 1 == shown.cols - 2 ? count - 1 : count;
+  const std::string& tail = ascii && repeated >= 2 ? repeat_tail(repeated) : NO_TAIL;
+  if (!tail.empty() && 1 + tail.size() < static_cast<std::size_t>(repeated)) {
+    out += g.text();
+    out += tail;
+    for (int i = repeated; i < count; ++i) out += g.text();
+  } else {
+    for (int i = 0; i < count; ++i) out += g.text();
+  }
+  for (int c = col; c < col + count; ++c) shown.at(row, c) = want;
+  advance(shown, row, col + count - 1);
+}
+
+void Painter::paint_row(Shown& shown, const Target& target, int row, std::string& out) {
+  const int cols = target.cols;
+  int col = 0;
+  while (col < cols) {
+    if (target.at(row, col) == shown.at(row, col)) {
+      ++col;
+      continue;
+    }
+    // The last cell of the screen would scroll it on such a terminal.
+    if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
+    const ShownCell want = target.at(row, col);
+    // A run of cells alike, not across the right margin, up to the last that changed.
+    int limit = cols - 1;
+    if (shown.margin_mode && col <= shown.margins.last) limit = shown.margins.last;
+    if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
+    int last_changed = col;
+    for (int c = col + 1; c <= limit && target.at(row, c) == want; ++c) {
+      if (!(shown.at(row, c) == want)) last_changed = c;
+    }
+    const int count = last_changed - col + 1;
+    move(shown, row, col, out);
+    if (is_blank(want.glyph)) paint_blanks(shown, target, row, col, count, out);
+    else paint_glyphs(shown, want, row, col, count, out);
+    col += count;
+  }
+}
+
+void Painter::place_cursor(Shown& shown, const Target& target, std::string& out) const {
+  if (target.cursor_visible) {
+    if (shown.cursor_visible != 1) {
+      out += cnorm_;
+      shown.cursor_visible = 1;
+    }
+    move(shown, target.cursor_row, target.cursor_col, out);
+  } else if (!civis_.empty()) {
+    if (shown.cursor_visible != 0) {
+      out += civis_;
+      shown.cursor_visible = 0;
+    }
+  } else {
+    move(shown, target.park_row, target.park_col, out);
+  }
+}
+
+void Painter::paint(Shown& shown, const Target& target, std::string& out) {
+  if (shown.must_clear) clear(shown, target, out);
+  else scroll(shown, target, out);
+  for (int row = 0; row < target.rows; ++row) paint_row(shown, target, row, out);
+  place_cursor(shown, target, out);
+}
+
+}  // namespace term

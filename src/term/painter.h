@@ -1,0 +1,93 @@
+// Turns the record of what the terminal shows and the picture it should show
+// into the bytes that take it there: only the cells that changed, the pen
+// only where it changes, the cheapest cursor moves, blanks by erasing or
+// repeating, and rows that moved by one as a scroll of the terminal's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/screen.h"
+#include "term/attributes.h"
+#include "term/capabilities.h"
+#include "term/glyphs.h"
+#include "term/moves.h"
+#include "term/parameters.h"
+#include "term/shown.h"
+
+namespace term {
+
+// The picture in the terminal's own cells and size.
+struct Target {
+  int rows = 0, cols = 0;
+  std::vector<ShownCell> cells;
+  bool cursor_visible = false;
+  int cursor_row = 0, cursor_col = 0;  // where a visible cursor goes
+  int park_row = 0, park_col = 0;      // where a cursor that cannot hide waits
+  const ShownCell& at(int row, int col) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
+};
+
+// Where the 80 x 25 model stands on a terminal of this size: centred in a
+// larger one, from the top left in one the same size or smaller.
+struct Placement {
+  int row = 0, col = 0;
+};
+Placement place_model(int rows, int cols);
+
+// The model on a terminal of `rows` x `cols`, the rest blank in the
+// terminal's own colours.
+Target make_target(const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
+                   const Attributes& attributes);
+
+class Painter {
+ public:
+  Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attributes& attributes);
+
+  // The terminal said it can scroll between left and right margins.
+  void use_margins(bool yes) { margins_ = yes; }
+  // The cursor cannot be hidden: it is parked instead.
+  bool parks_cursor() const { return civis_.empty(); }
+
+  // Appends what turns `shown` into `target` and updates `shown`.
+  void paint(Shown& shown, const Target& target, std::string& out);
+  // What undoes the scroll region and margins the record says are set.
+  std::string unset_regions(const Shown& shown, int rows) const;
+
+ private:
+  void clear(Shown& shown, const Target& target, std::string& out) const;
+  bool scroll(Shown& shown, const Target& target, std::string& out) const;
+  void scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
+                   std::string& out) const;
+  void paint_row(Shown& shown, const Target& target, int row, std::string& out);
+  void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
+  void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
+  void place_cursor(Shown& shown, const Target& target, std::string& out) const;
+
+  void set_pen(Shown& shown, Look look, std::string& out) const;
+  void set_line_drawing(Shown& shown, bool on, std::string& out) const;
+  void move(Shown& shown, int row, int col, std::string& out) const;
+  // What an erase leaves with the pen as it is; UNKNOWN_LOOK when unsure.
+  Look erased_look(Look pen) const;
+  // After a character in `col`: whether the cursor now waits to wrap.
+  void advance(Shown& shown, int row, int col) const;
+  bool is_blank(std::uint8_t glyph) const { return glyph == blank_; }
+  // The bytes after the glyph that repeat it to `count` in all; empty when rep cannot.
+  const std::string& repeat_tail(int count);
+  Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
+
+  const GlyphTable& glyphs_;
+  const Attributes& attributes_;
+  Mover mover_;
+  ParamString csr_, ech_;
+  std::string rep_;
+  std::string clear_, el_, ind_, ri_, civis_, cnorm_, smacs_, rmacs_;
+  bool bce_ = false;
+  bool msgr_ = false;
+  bool wraps_at_once_ = false;  // am without xenl: the last cell of the screen scrolls it
+  bool rep_any_glyph_ = false;   // rep is the glyph and then a tail that repeats it
+  bool margins_ = false;
+  std::uint8_t blank_ = ' ';
+  std::vector<std::string> repeat_tails_;  // by count, made when first wanted
+};
+
+}  // namespace term

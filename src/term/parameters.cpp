@@ -1,0 +1,87 @@
+#include "term/parameters.h"
+
+#include <charconv>
+
+#include "term/capabilities.h"
+
+namespace term {
+namespace {
+
+int digits(int n) {
+  int count = n < 0 ? 2 : 1;
+  for (n = n < 0 ? -n : n; n >= 10; n /= 10) ++count;
+  return count;
+}
+
+void append_number(std::string& out, int n) {
+  char text[16];
+  const auto result = std::to_chars(text, text + sizeof text, n);
+  out.append(text, result.ptr);
+}
+
+}  // namespace
+
+ParamString::ParamString(std::string capability) : raw_(std::move(capability)) {
+  const std::string text = without_padding(raw_);
+  // Literal text with "%i" anywhere before the parameters, then "%p1%d",
+  // optionally literal text and "%p2%d", then literal text.
+  std::string* part = &head_;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '%') {
+      *part += text[i++];
+      continue;
+    }
+    const std::string_view rest = std::string_view(text).substr(i);
+    if (rest.starts_with("%i") && params_ == 0 && !plus_one_) {
+      plus_one_ = true;
+      i += 2;
+    } else if (rest.starts_with("%p1%d") && params_ == 0) {
+      params_ = 1;
+      part = &middle_;
+      i += 5;
+    } else if (rest.starts_with("%p2%d") && params_ == 1) {
+      params_ = 2;
+      part = &tail_;
+      i += 5;
+    } else {
+      return;  // a form for tparm
+    }
+  }
+  if (params_ == 0) return;
+  if (params_ == 1) std::swap(middle_, tail_);
+  simple_ = true;
+}
+
+void ParamString::append(std::string& out, int p1, int p2) const {
+  if (raw_.empty()) return;
+  if (!simple_) {
+    out += expand(raw_, p1, p2);
+    return;
+  }
+  const int add = plus_one_ ? 1 : 0;
+  out += head_;
+  append_number(out, p1 + add);
+  if (params_ == 2) {
+    out += middle_;
+    append_number(out, p2 + add);
+  }
+  out += tail_;
+}
+
+std::string ParamString::operator()(int p1, int p2) const {
+  std::string out;
+  append(out, p1, p2);
+  return out;
+}
+
+std::size_t ParamString::length(int p1, int p2) const {
+  if (raw_.empty()) return 0;
+  if (!simple_) return expand(raw_, p1, p2).size();
+  const int add = plus_one_ ? 1 : 0;
+  std::size_t n = head_.size() + tail_.size() + static_cast<std::size_t>(digits(p1 + add));
+  if (params_ == 2) n += middle_.size() + static_cast<std::size_t>(digits(p2 + add));
+  return n;
+}
+
+}  // namespace term

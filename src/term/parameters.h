@@ -1,0 +1,31 @@
+// A terminfo string with parameters, filled in quickly: the usual forms
+// ("\E[%i%p1%d;%p2%dH") are put together here, any other goes to tparm.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace term {
+
+class ParamString {
+ public:
+  ParamString() = default;
+  explicit ParamString(std::string capability);
+
+  bool empty() const { return raw_.empty(); }
+  // The string for these parameters; empty when the capability is.
+  std::string operator()(int p1, int p2 = 0) const;
+  void append(std::string& out, int p1, int p2 = 0) const;
+  // Its length in bytes, without building it where the form is known.
+  std::size_t length(int p1, int p2 = 0) const;
+
+ private:
+  std::string raw_;
+  // The usual form: head, p1 (+1 with %i), middle, p2 (+1 with %i), tail.
+  bool simple_ = false;
+  bool plus_one_ = false;
+  int params_ = 0;
+  std::string head_, middle_, tail_;
+};
+
+}  // namespace term

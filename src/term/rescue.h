@@ -1,0 +1,37 @@
+// Giving the terminal back on a signal that ends the run or a crash: the
+// strings that undo full-screen mode are prepared beforehand, and the
+// handler does nothing but write them and put the terminal's modes back.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string_view>
+
+namespace term::rescue {
+
+// From now on a fatal signal writes `restore` to `fd` and sets `modes`,
+// then ends the run by that signal.
+void arm(int fd, const termios& modes, std::string_view restore);
+// New strings, once what the terminal has been told to do has changed.
+void update(std::string_view restore);
+void update_modes(const termios& modes);
+// The handlers go; the signals do what they did before.
+void disarm();
+// What the handler does, now.
+void give_back_now();
+
+// Signals blocked while a picture is written, so that the rescue never
+// lands inside an escape sequence.
+class HoldFatalSignals {
+ public:
+  HoldFatalSignals();
+  ~HoldFatalSignals();
+  HoldFatalSignals(const HoldFatalSignals&) = delete;
+  HoldFatalSignals& operator=(const HoldFatalSignals&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+}  // namespace term::rescue
