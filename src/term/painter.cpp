@@ -347,31 +347,91 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int c
   advance(shown, row, col + count - 1);
 }
 
-void Painter::paint_row(Shown& shown, const Target& target, int row, std::string& out) {
+std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target) const {
+  std::vector<Run> found;
   const int cols = target.cols;
-  int col = 0;
-  while (col < cols) {
-    if (target.at(row, col) == shown.at(row, col)) {
-      ++col;
-      continue;
+  for (int row = 0; row < target.rows; ++row) {
+    int col = 0;
+    while (col < cols) {
+      if (target.at(row, col) == shown.at(row, col)) {
+        ++col;
+        continue;
+      }
+      // The last cell of the screen would scroll it on such a terminal.
+      if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
+      const ShownCell want = target.at(row, col);
+      // Cells alike, not across the right margin, up to the last that changed.
+      int limit = cols - 1;
+      if (shown.margin_mode && col <= shown.margins.last) limit = shown.margins.last;
+      if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
+      int last_changed = col;
+      for (int c = col + 1; c <= limit && target.at(row, c) == want; ++c) {
+        if (!(shown.at(row, c) == want)) last_changed = c;
+      }
+      found.push_back({row, col, last_changed - col + 1, want.look});
+      col = last_changed + 1;
     }
-    // The last cell of the screen would scroll it on such a terminal.
-    if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
-    const ShownCell want = target.at(row, col);
-    // A run of cells alike, not across the right margin, up to the last that changed.
-    int limit = cols - 1;
-    if (shown.margin_mode && col <= shown.margins.last) limit = shown.margins.last;
-    if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
-    int last_changed = col;
-    for (int c = col + 1; c <= limit && target.at(row, c) == want; ++c) {
-      if (!(shown.at(row, c) == want)) last_changed = c;
-    }
-    const int count = last_changed - col + 1;
-    move(shown, row, col, out);
-    if (is_blank(want.glyph)) paint_blanks(shown, target, row, col, count, out);
-    else paint_glyphs(shown, want, row, col, count, out);
-    col += count;
   }
+  return found;
+}
+
+std::size_t Painter::moves_cost(const Shown& shown, const std::vector<Run>& runs, std::size_t from,
+                                std::size_t to) const {
+  Shown& probe = const_cast<Shown&>(shown);  // only the cursor is changed, and put back
+  const CursorPlace saved = probe.cursor;
+  std::size_t total = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    total += mover_.cost(probe, runs[i].row, runs[i].col);
+    probe.cursor = {runs[i].row, std::min(runs[i].col + runs[i].count, shown.cols - 1), true, false};
+  }
+  probe.cursor = saved;
+  return total;
+}
+
+// The pen changes fewest times when the cells of one look go together: the
+// pen's own look first, the others as they come. Within a look, row by row
+// or column by column, whichever moves the cursor less (the sides of a box
+// go down a column a cell at a time).
+void Painter::order_runs(const Shown& shown, std::vector<Run>& runs) const {
+  std::vector<Look> looks;
+  if (shown.pen != UNKNOWN_LOOK) looks.push_back(shown.pen);
+  for (const Run& run : runs) {
+    if (std::find(looks.begin(), looks.end(), run.look) == looks.end()) looks.push_back(run.look);
+  }
+  std::vector<Run> ordered;
+  ordered.reserve(runs.size());
+  for (const Look look : looks) {
+    const std::size_t first = ordered.size();
+    for (const Run& run : runs) {
+      if (run.look == look) ordered.push_back(run);
+    }
+    if (ordered.size() - first < 3) continue;
+    std::vector<Run> by_column(ordered.begin() + static_cast<std::ptrdiff_t>(first), ordered.end());
+    std::stable_sort(by_column.begin(), by_column.end(),
+                     [](const Run& a, const Run& b) { return a.col < b.col; });
+    std::vector<Run> trial(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(first));
+    trial.insert(trial.end(), by_column.begin(), by_column.end());
+    if (moves_cost(shown, trial, first, trial.size()) < moves_cost(shown, ordered, first, ordered.size())) {
+      ordered = std::move(trial);
+    }
+  }
+  runs = std::move(ordered);
+}
+
+void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string& out) {
+  // An erase to the end of a row may have painted it already.
+  while (run.count > 0 && target.at(run.row, run.col) == shown.at(run.row, run.col)) {
+    ++run.col;
+    --run.count;
+  }
+  while (run.count > 0 && target.at(run.row, run.col + run.count - 1) == shown.at(run.row, run.col + run.count - 1)) {
+    --run.count;
+  }
+  if (run.count == 0) return;
+  move(shown, run.row, run.col, out);
+  const ShownCell want = target.at(run.row, run.col);
+  if (is_blank(want.glyph)) paint_blanks(shown, target, run.row, run.col, run.count, out);
+  else paint_glyphs(shown, want, run.row, run.col, run.count, out);
 }
 
 void Painter::place_cursor(Shown& shown, const Target& target, std::string& out) const {
@@ -394,7 +454,9 @@ void Painter::place_cursor(Shown& shown, const Target& target, std::string& out)
 void Painter::paint(Shown& shown, const Target& target, std::string& out) {
   if (shown.must_clear) clear(shown, target, out);
   else scroll(shown, target, out);
-  for (int row = 0; row < target.rows; ++row) paint_row(shown, target, row, out);
+  std::vector<Run> todo = runs(shown, target);
+  order_runs(shown, todo);
+  for (const Run& run : todo) paint_run(shown, target, run, out);
   place_cursor(shown, target, out);
 }
 

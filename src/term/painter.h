@@ -58,7 +58,15 @@ class Painter {
   bool scroll(Shown& shown, const Target& target, std::string& out) const;
   void scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
                    std::string& out) const;
-  void paint_row(Shown& shown, const Target& target, int row, std::string& out);
+  // A span of cells alike (one glyph, one look) that differ from the record.
+  struct Run {
+    int row, col, count;
+    Look look;
+  };
+  std::vector<Run> runs(const Shown& shown, const Target& target) const;
+  void order_runs(const Shown& shown, std::vector<Run>& runs) const;
+  std::size_t moves_cost(const Shown& shown, const std::vector<Run>& runs, std::size_t from, std::size_t to) const;
+  void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
   void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
   void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
   void place_cursor(Shown& shown, const Target& target, std::string& out) const;
