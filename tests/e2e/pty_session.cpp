@@ -219,13 +219,19 @@ PtySession::PtySession(const std::string& program, SpawnOptions options) {
   size.ws_col = static_cast<unsigned short>(options.cols);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) fail("openpty");
   screen_.resize(options.rows, options.cols);
+  screen_.take_latin1(options.latin1_terminal);
+  answers_mode_queries_ = options.answers_mode_queries;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (tcgetattr(slave_, &modes_before_.settings) != 0) fail("tcgetattr");
 
   // Answers to the program's status queries go back once the emulator is done with the input.
-  screen_.on_reply([this](std::string_view reply) { replies_.append(reply); });
+  screen_.on_reply([this](std::string_view reply) {
+    // A mode report: ESC [ ? mode ; value $ y.
+    const bool mode_report = reply.starts_with("\x1b[?") && reply.ends_with("$y");
+    if (answers_mode_queries_ || !mode_report) replies_.append(reply);
+  });
 
   // Everything the child needs is built before the fork.
   std::vector<std::string> arg_strings{program};

@@ -37,6 +37,11 @@ struct SpawnOptions {
   // (a process group whose parent is outside the session is orphaned, and the kernel drops
   // the terminal's stop signals for it). Otherwise the program leads the session itself.
   bool job_control = false;
+  // The terminal answers the program's mode queries, as the emulator does; a terminal that
+  // knows none of them (the Linux console, screen) says nothing.
+  bool answers_mode_queries = true;
+  // The terminal shows its input as Latin-1 instead of UTF-8.
+  bool latin1_terminal = false;
 };
 
 struct ExitStatus {
@@ -120,6 +125,7 @@ class PtySession {
   std::optional<ExitStatus> status_;
   bool drained_ = false;
   std::string replies_;
+  bool answers_mode_queries_ = true;
   TerminalModes modes_before_;
 };
 

@@ -75,6 +75,47 @@ TEST_P(ResizeTest, ThePictureFollowsTheTerminalsSize) {
   EXPECT_TRUE(terminal_given_back(run));
 }
 
+// The terminal resized while the viewer is suspended, which it cannot see then: on `fg` it
+// takes the size the terminal has come back with.
+TEST_P(ResizeTest, AResizeWhileSuspendedIsTakenOnResume) {
+  const auto log = write_log("CALLER", caller_log(RECORDS));
+  PtySession run(viewer(), {.args = {log.string()}, .job_control = true});
+  const ScreenExpectation frame = expected_frame();
+  const ScreenExpectation first = log_window_showing(lines_in_view(caller_lines(RECORDS), RECORDS - 20));
+  ASSERT_TRUE(run.wait_until([&] { return frame.matches(run.screen()) && first.matches(run.screen()); }))
+      << run.screen().dump();
+  const ScreenExpectation picture = screen_as_it_is(run.screen());
+
+  const auto suspend_resize_resume = [&](int rows, int cols) {
+    run.send("\x1a");
+    ASSERT_TRUE(run.wait_for_stop()) << (run.running() ? "still running" : describe(run.exit_status()));
+    run.resize(rows, cols);
+    run.resume();
+  };
+  {
+    SCOPED_TRACE("100 x 40: centred");
+    suspend_resize_resume(40, 100);
+    const Origin centred{7, 10};
+    run.wait_until([&] {
+      return run.screen().alt_screen() && picture.matches(run.screen(), centred) && rest_is_blank(run.screen(), centred);
+    });
+    EXPECT_TRUE(screen_matches(run.screen(), picture, centred));
+    EXPECT_TRUE(rest_is_blank(run.screen(), centred));
+  }
+  {
+    SCOPED_TRACE("80 x 20: the top rows");
+    suspend_resize_resume(20, 80);
+    ScreenExpectation top_rows = picture;
+    top_rows.ignore({20, 0, SCREEN_ROWS - 1, SCREEN_COLS - 1});
+    run.wait_until([&] { return run.screen().alt_screen() && top_rows.matches(run.screen()); });
+    EXPECT_TRUE(screen_matches(run.screen(), top_rows));
+  }
+  run.send("\x1bx");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_TRUE(exited_with(run, 0));
+  EXPECT_TRUE(terminal_given_back(run));
+}
+
 INSTANTIATE_TEST_SUITE_P(Viewers, ResizeTest, ::testing::ValuesIn(viewers()), viewer_name);
 
 }  // namespace

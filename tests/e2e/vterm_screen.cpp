@@ -103,7 +103,20 @@ VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
 void VtermScreen::feed(std::string_view bytes) {
   raw_.append(bytes);
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (!latin1_) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    return;
+  }
+  // The emulator reads UTF-8: each Latin-1 byte becomes its character.
+  std::string utf8;
+  for (const char c : bytes) append_utf8(utf8, static_cast<unsigned char>(c));
+  vterm_input_write(vt_, utf8.data(), utf8.size());
+}
+
+std::pair<int, int> VtermScreen::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row, pos.col};
 }
 
 void VtermScreen::resize(int rows, int cols) {

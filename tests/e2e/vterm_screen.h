@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct VTerm;
 struct VTermScreen;
@@ -34,6 +35,9 @@ class VtermScreen {
   // Where the terminal's own answers (to status queries) go.
   void on_reply(std::function<void(std::string_view)> reply) { reply_ = std::move(reply); }
 
+  // A terminal that takes its input as Latin-1 rather than UTF-8.
+  void take_latin1(bool yes) { latin1_ = yes; }
+
   // A new size, as the terminal takes it when its window is resized; 80 x 25 at first.
   void resize(int rows, int cols);
   int rows() const { return rows_; }
@@ -44,6 +48,8 @@ class VtermScreen {
   bool alt_screen() const { return alt_screen_; }
   bool alt_screen_ever() const { return alt_screen_ever_; }
   bool cursor_visible() const { return cursor_visible_; }
+  // Where the cursor stands: row, then column.
+  std::pair<int, int> cursor() const;
   // The window title as the child last set it (OSC 0 or 2); empty when never set.
   const std::string& title() const { return title_; }
   int bells() const { return bells_; }
@@ -66,6 +72,7 @@ class VtermScreen {
   bool alt_screen_ = false;
   bool alt_screen_ever_ = false;
   bool cursor_visible_ = true;
+  bool latin1_ = false;
   std::string title_;
   int bells_ = 0;
   int rows_ = SCREEN_ROWS;
