@@ -1,0 +1,308 @@
+// The painter's bytes fed into a terminal emulator: after every picture the emulator's cells
+// are the model's, on terminals that offer much (xterm) and little (no erase, no repeat, no
+// scroll region, no colours, no hiding the cursor); and a one-row step of the log window sends
+// the new row alone.
+#include "term/painter.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/screen.h"
+#include "term/capabilities.h"
+#include "term/parameters.h"
+#include "vterm_screen.h"
+
+namespace {
+
+using term::Capabilities;
+
+// An xterm-256color entry, as its strings read.
+Capabilities xterm() {
+  Capabilities c;
+  c.am = c.xenl = c.bce = c.msgr = true;
+  c.colours = 256;
+  c.rows = 25;
+  c.cols = 80;
+  c.clear = "\x1b[H\x1b[2J";
+  c.el = "\x1b[K";
+  c.cr = "\r";
+  c.cud1 = "\n";
+  c.cuu1 = "\x1b[A";
+  c.cub1 = "\b";
+  c.cuf1 = "\x1b[C";
+  c.home = "\x1b[H";
+  c.ind = "\n";
+  c.ri = "\x1bM";
+  c.civis = "\x1b[?25l";
+  c.cnorm = "\x1b[?12l\x1b[?25h";
+  c.sgr0 = "\x1b(B\x1b[m";
+  c.op = "\x1b[39;49m";
+  c.bold = "\x1b[1m";
+  c.blink = "\x1b[5m";
+  c.rev = "\x1b[7m";
+  c.smacs = "\x1b(0";
+  c.rmacs = "\x1b(B";
+  c.acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  c.cup = "\x1b[%i%p1%d;%p2%dH";
+  c.hpa = "\x1b[%i%p1%dG";
+  c.vpa = "\x1b[%i%p1%dd";
+  c.cub = "\x1b[%p1%dD";
+  c.cuf = "\x1b[%p1%dC";
+  c.cud = "\x1b[%p1%dB";
+  c.cuu = "\x1b[%p1%dA";
+  c.csr = "\x1b[%i%p1%d;%p2%dr";
+  c.ech = "\x1b[%p1%dX";
+  c.rep = "%p1%c\x1b[%p2%{1}%-%db";
+  c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  return c;
+}
+
+// Eight colours, no back-colour erase, no erase of characters, no repeat: as screen.
+Capabilities screen_like() {
+  Capabilities c = xterm();
+  c.colours = 8;
+  c.bce = false;
+  c.ech.clear();
+  c.rep.clear();
+  c.hpa.clear();
+  c.cuu1 = "\x1bM";
+  c.setaf = "\x1b[3%p1%dm";
+  c.setab = "\x1b[4%p1%dm";
+  c.sgr0 = "\x1b[m\x0f";
+  c.smacs = "\x0e";
+  c.rmacs = "\x0f";
+  return c;
+}
+
+// No colours, no hiding the cursor, no scroll region, padding in its strings: as a vt100
+// without its region.
+Capabilities plain() {
+  Capabilities c;
+  c.am = c.xenl = c.msgr = true;
+  c.clear = "\x1b[H\x1b[J";
+  c.el = "\x1b[K";
+  c.cr = "\r";
+  c.cud1 = "\n";
+  c.cuu1 = "\x1b[A";
+  c.cub1 = "\b";
+  c.cuf1 = "\x1b[C";
+  c.home = "\x1b[H";
+  c.ind = "\n";
+  c.ri = "\x1bM";
+  c.sgr0 = "\x1b[m";
+  c.bold = "\x1b[1m";
+  c.blink = "\x1b[5m";
+  c.rev = "\x1b[7m";
+  c.cup = "\x1b[%i%p1%d;%p2%dH$<5>";
+  c.cub = "\x1b[%p1%dD";
+  c.cuf = "\x1b[%p1%dC";
+  return c;
+}
+
+struct Terminal {
+  const char* name;
+  Capabilities caps;
+  bool margins;  // the terminal said it has left and right margins
+};
+
+// What the emulator must show for a model cell on a terminal of that kind.
+struct Expected {
+  int ch;
+  std::uint8_t attr;
+};
+Expected expected(const kit::Cell& cell, const term::Attributes& attributes) {
+  const int ch = cell.ch == 0 ? ' ' : cell.ch;
+  if (attributes.mode() != term::ColourMode::none) return {ch, cell.attr};
+  return {ch, static_cast<std::uint8_t>(((cell.attr & 0x70) != 0 ? 0x70 : 0x07) | (cell.attr & 0x80))};
+}
+
+void PrintTo(const Terminal& t, std::ostream* os) { *os << t.name; }
+
+class PainterTest : public testing::TestWithParam<Terminal> {
+ protected:
+  static void SetUpTestSuite() { std::setlocale(LC_ALL, "C.UTF-8"); }
+
+  PainterTest()
+      : caps_(GetParam().caps),
+        glyphs_("UTF-8", caps_.acsc),
+        attributes_(caps_),
+        painter_(caps_, glyphs_, attributes_) {
+    painter_.use_margins(GetParam().margins);
+    shown_.forget(kit::SCREEN_ROWS, kit::SCREEN_COLS);
+  }
+
+  // Paints `model` and returns the bytes it took.
+  std::string show(const kit::Screen& model) {
+    std::string out;
+    painter_.paint(shown_, term::make_target(model, kit::SCREEN_ROWS, kit::SCREEN_COLS, glyphs_, attributes_), out);
+    vterm_.feed(out);
+    return out;
+  }
+
+  ::testing::AssertionResult shows(const kit::Screen& model) const {
+    for (int row = 0; row < kit::SCREEN_ROWS; ++row) {
+      for (int col = 0; col < kit::SCREEN_COLS; ++col) {
+        const Expected want = expected(model.at(row, col), attributes_);
+        const e2e::Cell got = vterm_.cell(row, col);
+        if (got.ch != want.ch || got.attr != want.attr) {
+          return ::testing::AssertionFailure() << "row " << row << " col " << col << ": got " << got.ch << "/"
+                                               << int{got.attr} << ", want " << want.ch << "/" << int{want.attr}
+                                               << "\n" << vterm_.dump();
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  Capabilities caps_;
+  term::GlyphTable glyphs_;
+  term::Attributes attributes_;
+  term::Painter painter_;
+  term::Shown shown_;
+  e2e::VtermScreen vterm_;
+};
+
+void fill(kit::Screen& s, int top, int left, int bottom, int right, std::uint8_t ch, std::uint8_t attr) {
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) s.at(r, c) = {ch, attr};
+}
+
+void text(kit::Screen& s, int row, int col, const std::string& t, std::uint8_t attr) {
+  for (std::size_t i = 0; i < t.size(); ++i) s.at(row, col + static_cast<int>(i)) = {static_cast<std::uint8_t>(t[i]), attr};
+}
+
+// The viewer's frame: a double box in white on blue, a single box in blue on grey with its
+// shadow, and the log window's 19 rows.
+kit::Screen frame() {
+  kit::Screen s;
+  kit::blank_screen(s);
+  fill(s, 0, 0, 24, 79, ' ', 0x1F);
+  fill(s, 0, 1, 0, 78, 0xCD, 0x1F);
+  fill(s, 24, 1, 24, 78, 0xCD, 0x1F);
+  fill(s, 1, 0, 23, 0, 0xBA, 0x1F);
+  fill(s, 1, 79, 23, 79, 0xBA, 0x1F);
+  s.at(0, 0) = {0xC9, 0x1F};
+  s.at(0, 79) = {0xBB, 0x1F};
+  s.at(24, 0) = {0xC8, 0x1F};
+  s.at(24, 79) = {0xBC, 0x1F};
+  text(s, 0, 11, " -=- Title -=- ", 0x1E);
+  fill(s, 2, 7, 22, 72, ' ', 0x71);
+  fill(s, 2, 8, 2, 71, 0xC4, 0x71);
+  fill(s, 22, 8, 22, 71, 0xC4, 0x71);
+  fill(s, 3, 7, 21, 7, 0xB3, 0x71);
+  fill(s, 3, 72, 21, 72, 0xB3, 0x71);
+  s.at(2, 7) = {0xDA, 0x71};
+  s.at(2, 72) = {0xBF, 0x71};
+  s.at(22, 7) = {0xC0, 0x71};
+  s.at(22, 72) = {0xD9, 0x71};
+  fill(s, 3, 8, 21, 71, ' ', 0x0F);
+  fill(s, 3, 73, 22, 74, ' ', 0x08);
+  fill(s, 23, 9, 23, 74, ' ', 0x08);
+  text(s, 22, 32, " ALT-H = HELP ", 0xCE);  // blinking, as a test of it
+  s.cursor_shape = kit::CursorShape::hidden;
+  return s;
+}
+
+std::string line_text(int n) {
+  std::string t = "Line " + std::to_string(n) + " of the log, " + std::string(static_cast<std::size_t>(n % 30), '*');
+  t.resize(62, ' ');
+  return t;
+}
+
+// The log window showing lines from `newest` down, each in a colour of its own.
+void show_lines(kit::Screen& s, int newest) {
+  for (int row = 0; row < 19; ++row) {
+    const int n = newest - row;
+    const auto attr = static_cast<std::uint8_t>(1 + n % 15);
+    s.at(3 + row, 8) = {' ', attr};
+    text(s, 3 + row, 9, line_text(n), attr);
+  }
+}
+
+TEST_P(PainterTest, EveryPictureIsOnTheTerminalCellForCell) {
+  kit::Screen s;
+  kit::blank_screen(s);
+  show(s);
+  ASSERT_TRUE(shows(s)) << "a blank screen";
+
+  s = frame();
+  show(s);
+  ASSERT_TRUE(shows(s)) << "the frame";
+
+  for (int newest = 100; newest > 60; --newest) {
+    show_lines(s, newest);
+    show(s);
+    ASSERT_TRUE(shows(s)) << "one row down, newest line " << newest;
+  }
+  for (int newest = 62; newest < 80; ++newest) {
+    show_lines(s, newest);
+    show(s);
+    ASSERT_TRUE(shows(s)) << "one row up, newest line " << newest;
+  }
+
+  // Glyphs, blanks and attributes anywhere, the last column and the last cell included.
+  std::mt19937 random(1990);
+  for (int picture = 0; picture < 40; ++picture) {
+    for (int i = 0; i < 60; ++i) {
+      const int row = static_cast<int>(random() % kit::SCREEN_ROWS);
+      const int col = static_cast<int>(random() % kit::SCREEN_COLS);
+      const int length = 1 + static_cast<int>(random() % 12);
+      const auto ch = static_cast<std::uint8_t>(random() % 3 == 0 ? ' ' : random() % 256);
+      const auto attr = static_cast<std::uint8_t>(random() % 256);
+      for (int c = col; c < std::min(kit::SCREEN_COLS, col + length); ++c) s.at(row, c) = {ch, attr};
+    }
+    s.cursor_shape = picture % 3 == 0 ? kit::CursorShape::normal : kit::CursorShape::hidden;
+    s.cursor_row = static_cast<int>(random() % kit::SCREEN_ROWS);
+    s.cursor_col = static_cast<int>(random() % kit::SCREEN_COLS);
+    show(s);
+    ASSERT_TRUE(shows(s)) << "random picture " << picture;
+    if (s.cursor_shape == kit::CursorShape::normal) {
+      EXPECT_EQ(vterm_.cursor(), std::make_pair(s.cursor_row, s.cursor_col)) << "random picture " << picture;
+    }
+  }
+}
+
+TEST_P(PainterTest, AOneRowStepSendsTheNewRowAlone) {
+  kit::Screen s = frame();
+  show_lines(s, 100);
+  show(s);
+  show_lines(s, 99);
+  const std::string step = show(s);
+  ASSERT_TRUE(shows(s));
+  if (GetParam().caps.csr.empty()) return;  // the rows are drawn again, as far as they differ
+  EXPECT_NE(step.find("Line 81 of the log"), std::string::npos) << "the new row";
+  for (int n = 82; n <= 99; ++n) {
+    EXPECT_EQ(step.find(line_text(n).substr(0, 8)), std::string::npos) << "line " << n << " sent again";
+  }
+  // Once the region is set, a step is the move, the index and the row.
+  show_lines(s, 98);
+  const std::string next = show(s);
+  ASSERT_TRUE(shows(s));
+  EXPECT_LT(next.size(), GetParam().margins ? 80u : 160u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
+                         testing::Values(Terminal{"xterm", xterm(), false}, Terminal{"xterm_with_margins", xterm(), true},
+                                         Terminal{"screen", screen_like(), false}, Terminal{"plain", plain(), false}),
+                         [](const testing::TestParamInfo<Terminal>& param_info) { return std::string(param_info.param.name); });
+
+TEST(ParamString, PutsTogetherWhatTparmWould) {
+  const char* templates[] = {"\x1b[%i%p1%d;%p2%dH", "\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[%p1%dC", "\x1b[%i%p1%dG",
+                             "\x1b[%i%p1%d;%p2%dr", "\x1b[%p1%dX", "\x1b[3%p1%dm",
+                             "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"};
+  for (const char* t : templates) {
+    const term::ParamString p(t);
+    for (const auto& [a, b] : {std::pair{0, 0}, {7, 9}, {24, 79}, {99, 199}}) {
+      EXPECT_EQ(p(a, b), term::expand(t, a, b)) << t + 1 << " " << a << " " << b;
+      EXPECT_EQ(p.length(a, b), term::expand(t, a, b).size()) << t + 1;
+    }
+  }
+}
+
+}  // namespace
