@@ -129,6 +129,10 @@ int main(int argc, char** argv) {
   };
   try {
     std::vector<bench::SizeFigures> sizes;
+    std::vector<bench::BoundedRuns> bounded;
+    const bench::TerminalCosts xterm = bench::terminal_costs("xterm-256color", false);
+    const bench::TerminalCosts xterm_margins = bench::terminal_costs("xterm-256color", true);
+    const bench::TerminalCosts screen = bench::terminal_costs("screen", false);
     for (const auto& [label, path] : options.logs) {
       const bench::LogTail tail = bench::read_log_tail(path, TAIL_RECORDS);
       const bench::Subject ours = bench::viewer_subject(options.viewer, path, tail);
@@ -139,13 +143,29 @@ int main(int argc, char** argv) {
         // Taking turns, so that a change in the machine's load falls on both.
         size.ours.starts.push_back(bench::start_run(ours));
         size.less.starts.push_back(bench::start_run(less));
-        size.ours.key_runs.push_back(bench::key_run(ours));
+        size.ours.key_runs.push_back(bench::key_run(ours, sizes.empty() ? &xterm : nullptr));
         size.less.key_runs.push_back(bench::key_run(less));
+      }
+      if (sizes.empty()) {
+        // The smallest log on more terminals: one that says it has left and right margins,
+        // and screen (eight colours, no back-colour erase, no repeat).
+        bench::Subject with_margins = ours;
+        with_margins.answers_queries = true;
+        bench::Subject on_screen = ours;
+        on_screen.term = "screen";
+        bounded.push_back({"xterm-256color", false, size.ours});
+        bounded.push_back({"xterm-256color, margins answered", true, figures_of(with_margins)});
+        bounded.push_back({"screen", false, figures_of(on_screen)});
+        for (int run = 1; run <= options.runs; ++run) {
+          std::cerr << "tarnwick-bench: " << label << " on other terminals, run " << run << " of " << options.runs << "\n";
+          bounded[1].ours.key_runs.push_back(bench::key_run(with_margins, &xterm_margins));
+          bounded[2].ours.key_runs.push_back(bench::key_run(on_screen, &screen));
+        }
       }
       sizes.push_back(std::move(size));
     }
     print_machine(options, std::cout);
-    bench::print_report(sizes, pairs, std::cout);
+    bench::print_report(sizes, pairs, bounded, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "tarnwick-bench: " << e.what() << "\n";
     return 1;

@@ -51,8 +51,13 @@ bool blocked_reading_terminal(pid_t pid) {
   // hex; "running" while it runs.
   std::ifstream syscall_file(proc_path(pid, "syscall"));
   long number = -1;
-  std::string fd_hex;
-  if (!(syscall_file >> number >> fd_hex) || number != SYS_read) return false;
+  std::string fd_hex, arg1, arg2;
+  if (!(syscall_file >> number >> fd_hex >> arg1 >> arg2)) return false;
+  // A wait in poll() without a time limit is a wait for the terminal too
+  // (with a pipe beside it for signals); one with a limit is a pause.
+  const bool endless_poll = (number == SYS_poll && (std::stoull(arg2, nullptr, 16) & 0xFFFFFFFFu) == 0xFFFFFFFFu) ||
+                            (number == SYS_ppoll && std::stoull(arg2, nullptr, 16) == 0);
+  if (number != SYS_read && !endless_poll) return false;
 
   std::ifstream stat_file(proc_path(pid, "stat"));
   std::string stat;
@@ -62,6 +67,7 @@ bool blocked_reading_terminal(pid_t pid) {
     return false;
   }
 
+  if (endless_poll) return true;
   const auto fd = std::stoul(fd_hex, nullptr, 16);
   char target[256];
   const std::string link = proc_path(pid, "fd/") + std::to_string(fd);

@@ -20,8 +20,9 @@ ProcSample sample_process(pid_t pid);
 // before exec().
 long peak_rss_kib(pid_t pid);
 
-// True when the process is asleep in read() on a terminal (a pty or /dev/tty):
-// the state of a program that has drawn its screen and waits for a key.
+// True when the process is asleep in read() on a terminal (a pty or /dev/tty),
+// or in poll() without a time limit: the state of a program that has drawn
+// its screen and waits for a key.
 bool blocked_reading_terminal(pid_t pid);
 
 }  // namespace bench

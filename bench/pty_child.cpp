@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace bench {
 namespace {
@@ -24,6 +25,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds QUIET{20};
 // How often the child's state is looked at while it works.
 constexpr microseconds POLL_STEP{250};
+// Output after this much silence is a new picture: the opening effect pauses
+// 20 ms after each of its steps, and a picture is written at once.
+constexpr milliseconds PICTURE_GAP{8};
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -40,7 +44,9 @@ double milliseconds_of(const timeval& tv) { return static_cast<double>(tv.tv_sec
 
 }  // namespace
 
-PtyChild::PtyChild(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+PtyChild::PtyChild(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                   bool answers_queries) {
+  if (answers_queries) screen_.on_reply([this](std::string_view reply) { replies_.append(reply); });
   winsize size{};
   size.ws_row = e2e::SCREEN_ROWS;
   size.ws_col = e2e::SCREEN_COLS;
@@ -88,9 +94,15 @@ bool PtyChild::pump(microseconds wait) {
   for (;;) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
-    last_byte_ = Clock::now();
+    const auto now = Clock::now();
+    if (keep_pictures_ && now - last_byte_ >= PICTURE_GAP && bytes() > 0) pictures_.push_back(picture_of(screen_));
+    last_byte_ = now;
     screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     got = true;
+  }
+  if (!replies_.empty()) {
+    const std::string replies = std::exchange(replies_, {});
+    if (write(master_, replies.data(), replies.size()) != static_cast<ssize_t>(replies.size())) fail("answer the child");
   }
   return got;
 }
@@ -127,6 +139,12 @@ std::optional<Ready> PtyChild::press(std::string_view keys, milliseconds timeout
     else pump(POLL_STEP);
   }
   return wait_ready(before, timeout);
+}
+
+std::vector<Picture> PtyChild::pictures() const {
+  std::vector<Picture> all = pictures_;
+  all.push_back(picture_of(screen_));
+  return all;
 }
 
 Idle PtyChild::watch_idle(milliseconds span) {

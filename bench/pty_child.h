@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lower_bound.h"
 #include "proc_probe.h"
 #include "vterm_screen.h"
 
@@ -40,7 +41,9 @@ struct Usage {
 
 class PtyChild {
  public:
-  PtyChild(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+  // `answers_queries`: the terminal answers the child's queries, as the emulator does.
+  PtyChild(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+           bool answers_queries = false);
   ~PtyChild();  // kills the child if it still runs
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
@@ -56,6 +59,11 @@ class PtyChild {
 
   // Types `keys` and waits for the child to wait again.
   std::optional<Ready> press(std::string_view keys, std::chrono::milliseconds timeout);
+  // From now on the picture before each burst of output that comes after a pause is kept.
+  void keep_pictures() { keep_pictures_ = true; }
+  // Those pictures, and the one on the screen now.
+  std::vector<Picture> pictures() const;
+
   // Watches the waiting child for `span`.
   Idle watch_idle(std::chrono::milliseconds span);
   // Types the quit key and reaps the child.
@@ -73,6 +81,9 @@ class PtyChild {
   bool reaped_ = false;
   Clock::time_point started_;
   Clock::time_point last_byte_;
+  bool keep_pictures_ = false;
+  std::vector<Picture> pictures_;
+  std::string replies_;
 };
 
 }  // namespace bench

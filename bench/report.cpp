@@ -24,6 +24,14 @@ Summary over_step(const SubjectFigures& s, int step) {
   return summarise(values);
 }
 
+Summary over_bound(const SubjectFigures& s, int step) {
+  std::vector<double> values;
+  for (const KeyRun& run : s.key_runs) {
+    values.push_back(static_cast<double>(step < 0 ? run.first_screen_bound : run.step_bounds[static_cast<std::size_t>(step)]));
+  }
+  return summarise(values);
+}
+
 std::string ratio_text(double ours, double less) {
   if (less == 0) return ours == 0 ? "1.00 (0 / 0)" : "-";
   char text[32];
@@ -110,11 +118,25 @@ void print_ratios(const std::vector<SizeFigures>& sizes, const std::vector<StepP
   }
 }
 
+void print_bounds(const std::vector<BoundedRuns>& bounded, const std::string& label, std::ostream& out) {
+  out << "\n### Bytes against the lower bound, " << label << " log (medians)\n\n"
+      << "| terminal | picture change | ours | lower bound | ours / bound |\n|---|---|---:|---:|---:|\n";
+  for (const BoundedRuns& b : bounded) {
+    for (int step = -1; step < static_cast<int>(b.ours.step_names.size()); ++step) {
+      const std::string what = step < 0 ? "first screen" : b.ours.step_names[static_cast<std::size_t>(step)];
+      const double ours = over_step(b.ours, step).median, bound = over_bound(b.ours, step).median;
+      out << "| " << b.setup << " | " << what << " | " << format(over_step(b.ours, step), 0) << " | "
+          << format(over_bound(b.ours, step), 0) << " | " << ratio_text(ours, bound) << " |\n";
+    }
+  }
+}
+
 void target(std::ostream& out, const std::string& what, const std::string& figure, const std::string& goal, bool met) {
   out << "| " << what << " | " << figure << " | " << goal << " | " << (met ? "met" : "**missed**") << " |\n";
 }
 
-void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs, std::ostream& out) {
+void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs,
+                   const std::vector<BoundedRuns>& bounded, std::ostream& out) {
   out << "\n### Targets\n\n| target | figure | goal | |\n|---|---:|---:|---|\n";
   const SizeFigures& small = sizes.front();
   const SizeFigures& large = sizes.back();
@@ -133,11 +155,37 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
     std::snprintf(text, sizeof text, "%.2f", rss);
     target(out, "peak RSS / less, " + s.label, text, "<= 1", rss <= 1.0);
   }
-  const StepPair& line = pairs.front();
   for (const SizeFigures& s : sizes) {
-    const double bytes = over_step(s.ours, line.ours).median / over_step(s.less, line.less).median;
-    std::snprintf(text, sizeof text, "%.2f", bytes);
-    target(out, "bytes of one Down / less k, " + s.label, text, "<= 1.5", bytes <= 1.5);
+    const double start = less_pauses(s.ours) / over_starts(s.less, FIRST_PAGE).median;
+    std::snprintf(text, sizeof text, "%.2f", start);
+    target(out, "start-up less the pauses / less, " + s.label, text, "<= 2", start <= 2.0);
+  }
+  const auto count_target = [&](const std::string& what, const SubjectFigures& f, int step, double goal) {
+    const double bytes = over_step(f, step).median;
+    std::snprintf(text, sizeof text, "%.0f", bytes);
+    char goal_text[32];
+    std::snprintf(goal_text, sizeof goal_text, "<= %.0f", goal);
+    target(out, what, text, goal_text, bytes <= goal);
+  };
+  const StepPair& line = pairs.front();
+  for (const BoundedRuns& b : bounded) {
+    const std::string on = ", " + b.setup + ", " + sizes.front().label;
+    if (b.setup == "xterm-256color" && !b.margins) {
+      count_target("bytes: first screen" + on, b.ours, -1, 12000);
+      count_target("bytes: one Down" + on, b.ours, 0, 150);
+      count_target("bytes: one PgDn" + on, b.ours, 1, 2700);
+    } else if (b.setup == "screen") {
+      count_target("bytes: one Down" + on, b.ours, 0, 170);
+    } else if (b.margins) {
+      count_target("bytes: one Down with margins, at most less k" + on, b.ours, 0,
+                   over_step(sizes.front().less, line.less).median);
+    }
+    for (int step = -1; step < 2; ++step) {
+      const double ratio = over_step(b.ours, step).median / over_bound(b.ours, step).median;
+      std::snprintf(text, sizeof text, "%.2f", ratio);
+      const std::string what = step < 0 ? "first screen" : b.ours.step_names[static_cast<std::size_t>(step)];
+      target(out, "bytes / lower bound: " + what + on, text, "<= 1.15", ratio <= 1.15);
+    }
   }
   double worst_bytes = 0, worst_cpu = 0, worst_wakes = 0;
   for (const SizeFigures& s : sizes) {
@@ -153,11 +201,13 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
 
 }  // namespace
 
-void print_report(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs, std::ostream& out) {
+void print_report(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs,
+                  const std::vector<BoundedRuns>& bounded, std::ostream& out) {
   if (sizes.empty()) return;
   for (const SizeFigures& size : sizes) print_size(size, pairs, out);
   print_ratios(sizes, pairs, out);
-  print_targets(sizes, pairs, out);
+  print_bounds(bounded, sizes.front().label, out);
+  print_targets(sizes, pairs, bounded, out);
 }
 
 }  // namespace bench

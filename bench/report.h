@@ -32,6 +32,15 @@ struct StepPair {
   int less = -1;
 };
 
-void print_report(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs, std::ostream& out);
+// The viewer's key runs on one terminal, with the lower bounds of its pictures there.
+struct BoundedRuns {
+  std::string setup;  // "xterm-256color", "screen", ...
+  bool margins = false;
+  SubjectFigures ours;
+};
+
+// `bounded` is of the first log size; its first entry is xterm-256color without margins.
+void print_report(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs,
+                  const std::vector<BoundedRuns>& bounded, std::ostream& out);
 
 }  // namespace bench

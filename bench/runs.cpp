@@ -35,7 +35,7 @@ Usage finish(const Subject& subject, PtyChild& child) {
 }  // namespace
 
 StartRun start_run(const Subject& subject) {
-  PtyChild child(subject.argv, bench_environment());
+  PtyChild child(subject.argv, bench_environment(subject.term), subject.answers_queries);
   const Ready ready = first_page(subject, child);
   StartRun run;
   run.first_page_ms = ms_between(child.started(), ready.last_byte);
@@ -47,16 +47,31 @@ StartRun start_run(const Subject& subject) {
   return run;
 }
 
-KeyRun key_run(const Subject& subject) {
-  PtyChild child(subject.argv, bench_environment());
+KeyRun key_run(const Subject& subject, const TerminalCosts* costs) {
+  PtyChild child(subject.argv, bench_environment(subject.term), subject.answers_queries);
+  child.keep_pictures();
   first_page(subject, child);
   KeyRun run;
   run.first_screen_bytes = child.bytes();
+  if (costs != nullptr) {
+    std::vector<Picture> pictures{blank_picture()};
+    for (Picture& p : child.pictures()) pictures.push_back(std::move(p));
+    run.first_screen_bound = lower_bound(pictures, *costs);
+  }
   for (const Step& step : subject.steps) {
     const std::size_t before = child.bytes();
+    const Picture before_picture = picture_of(child.screen());
     if (!child.press(step.keys, PATIENCE)) fail(subject, step.name + " never came back to wait", child);
     if (!step.screen_right(child.screen())) fail(subject, "wrong screen after " + step.name, child);
     run.step_bytes.push_back(child.bytes() - before);
+    if (costs != nullptr) {
+      const Picture after = picture_of(child.screen());
+      run.step_bounds.push_back(step.one_row_steps == 1
+                                    ? lower_bound(before_picture, after, *costs)
+                                    : lower_bound(page_steps(before_picture, after, VIEW_TOP_ROW, VIEW_ROWS,
+                                                             step.one_row_steps),
+                                                  *costs));
+    }
   }
   finish(subject, child);
   return run;

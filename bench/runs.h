@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lower_bound.h"
 #include "pty_child.h"
 #include "subjects.h"
 
@@ -23,10 +24,14 @@ struct StartRun {
 struct KeyRun {
   std::size_t first_screen_bytes = 0;
   std::vector<std::size_t> step_bytes;  // in the order of Subject::steps
+  // The lower bounds for the same picture changes, where asked for.
+  std::size_t first_screen_bound = 0;
+  std::vector<std::size_t> step_bounds;
 };
 
 // Each throws std::runtime_error with what went wrong, the screen included.
 StartRun start_run(const Subject& subject);
-KeyRun key_run(const Subject& subject);
+// With `costs`, the lower bounds of the viewer's pictures on that terminal too.
+KeyRun key_run(const Subject& subject, const TerminalCosts* costs = nullptr);
 
 }  // namespace bench

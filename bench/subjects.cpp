@@ -8,8 +8,6 @@
 namespace bench {
 namespace {
 
-constexpr int VIEW_TOP_ROW = 3;  // the log window's 19 rows, newest on top
-constexpr int VIEW_ROWS = 19;
 constexpr int PAGE_STEPS = 18;
 constexpr int LESS_TEXT_ROWS = e2e::SCREEN_ROWS - 1;  // and the prompt below them
 
@@ -61,10 +59,10 @@ std::function<bool(const e2e::VtermScreen&)> less_shows(const LogTail& tail, int
 
 }  // namespace
 
-std::vector<std::string> bench_environment() {
+std::vector<std::string> bench_environment(const std::string& term) {
   const char* path = std::getenv("PATH");
   return {
-      "TERM=xterm-256color",
+      "TERM=" + term,
       "LANG=C.UTF-8",
       std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin"),
       // less would otherwise keep a history file in the home folder.
@@ -80,7 +78,7 @@ Subject viewer_subject(const std::string& program, const std::string& log, const
   s.first_page_right = viewer_shows(tail, 0);
   s.steps = {
       {"Down", "\x1b[B", viewer_shows(tail, 1)},
-      {"PgDn", "\x1b[6~", viewer_shows(tail, 1 + PAGE_STEPS)},
+      {"PgDn", "\x1b[6~", viewer_shows(tail, 1 + PAGE_STEPS), PAGE_STEPS},
       {"Home", "\x1b[H", viewer_shows(tail, 0)},
   };
   s.quit_keys = "\x1bx";

@@ -60,9 +60,10 @@ Attributes::Attributes(const Capabilities& caps) {
   for (const std::string& piece : setab_) {
     if (!piece.empty() && !is_csi_m(piece)) merge_sgr_ = false;
   }
+  for (int attr = 0; attr < 256; ++attr) looks_[attr] = compute_look(static_cast<std::uint8_t>(attr));
 }
 
-Look Attributes::look_of(std::uint8_t pc_attr) const {
+Look Attributes::compute_look(std::uint8_t pc_attr) const {
   const AnsiColours c = ansi_colours(pc_attr);
   Look look = c.blink && !blink_.empty() ? LOOK_BLINK : 0;
   switch (mode_) {

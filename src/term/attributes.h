@@ -2,6 +2,7 @@
 // the terminal's pen from one to another.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -35,7 +36,7 @@ class Attributes {
   explicit Attributes(const Capabilities& caps);
 
   ColourMode mode() const { return mode_; }
-  Look look_of(std::uint8_t pc_attr) const;
+  Look look_of(std::uint8_t pc_attr) const { return looks_[pc_attr]; }
 
   // Appends what takes the pen from `from` to `to`, and the bytes it took.
   std::size_t change(std::string& out, Look from, Look to) const;
@@ -47,6 +48,7 @@ class Attributes {
 
  private:
   std::string transition(Look from, Look to) const;
+  Look compute_look(std::uint8_t pc_attr) const;
 
   ColourMode mode_ = ColourMode::none;
   std::string reset_;  // sgr0, and op where sgr0 keeps the colours
@@ -55,6 +57,7 @@ class Attributes {
   std::string setab_[8];
   bool merge_sgr_ = false;  // each piece is "ESC [ n m": several go in one
   bool reset_leaves_acs_ = false;
+  Look looks_[256] = {};
 };
 
 }  // namespace term

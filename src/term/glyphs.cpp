@@ -162,12 +162,17 @@ GlyphTable::GlyphTable(std::string_view codeset, std::string_view acsc) : utf8_(
   }
   if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
 
+  // Glyphs as numbers, to find the first byte of each quickly.
+  std::array<std::uint64_t, 256> keys{};
   for (int b = 0; b < 256; ++b) {
+    const Glyph& g = glyphs_[b];
+    std::uint64_t key = g.line_drawing ? 1 : 0;
+    key = key << 8 | g.size;
+    for (int i = 0; i < 4; ++i) key = key << 8 | static_cast<unsigned char>(i < g.size ? g.bytes[i] : 0);
+    keys[b] = key;
     canonical_[b] = static_cast<std::uint8_t>(b);
     for (int earlier = 0; earlier < b; ++earlier) {
-      const Glyph& x = glyphs_[b];
-      const Glyph& y = glyphs_[earlier];
-      if (x.line_drawing == y.line_drawing && x.text() == y.text()) {
+      if (keys[earlier] == key) {
         canonical_[b] = static_cast<std::uint8_t>(earlier);
         break;
       }

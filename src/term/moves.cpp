@@ -1,34 +1,9 @@
 #include "term/moves.h"
 
-#include <optional>
-
 namespace term {
 namespace {
 
 constexpr int MAX_REPEATS = 8;  // of a one-cell move, or of cells sent again
-
-// The shortest of the candidates offered to it.
-class Shortest {
- public:
-  void offer(std::string candidate) {
-    if (!best_ || candidate.size() < best_->size()) best_ = std::move(candidate);
-  }
-  bool take(std::string& out) {
-    if (!best_) return false;
-    out += *best_;
-    return true;
-  }
-
- private:
-  std::optional<std::string> best_;
-};
-
-void offer_repeated(Shortest& s, const std::string& one, int n) {
-  if (one.empty() || n > MAX_REPEATS) return;
-  std::string out;
-  for (int i = 0; i < n; ++i) out += one;
-  s.offer(std::move(out));
-}
 
 // Relative moves between rows stay inside or outside the scroll region
 // together: crossing its edge they would stop there, or scroll it.
@@ -55,105 +30,154 @@ Mover::Mover(const Capabilities& caps, const GlyphTable& glyphs)
       cuu_(caps.cuu), home_(caps.home), cr_(caps.cr), cub1_(caps.cub1), cuf1_(caps.cuf1),
       cud1_(caps.cud1), cuu1_(caps.cuu1) {}
 
-bool Mover::resend(const Shown& shown, int row, int from, int to, std::string& out) const {
-  if (to - from > MAX_REPEATS || shown.pen == UNKNOWN_LOOK || shown.line_drawing < 0) return false;
+std::size_t Mover::resend_cost(const Shown& shown, int row, int from, int to) const {
+  if (to - from > MAX_REPEATS || shown.pen == UNKNOWN_LOOK || shown.line_drawing < 0) return NO_WAY;
   // A character in the right margin's column would wrap.
-  if (shown.margin_mode && from <= shown.margins.last && to > shown.margins.last) return false;
-  std::string cells;
+  if (shown.margin_mode && from <= shown.margins.last && to > shown.margins.last) return NO_WAY;
+  std::size_t cost = 0;
   for (int col = from; col < to; ++col) {
     const ShownCell& cell = shown.at(row, col);
-    if (cell.look != shown.pen) return false;
-    const Glyph& g = glyphs_[cell.glyph];
-    if (g.line_drawing != (shown.line_drawing == 1)) return false;
-    cells += g.text();
+    if (cell.look != shown.pen) return NO_WAY;
+    const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
+    if (g.line_drawing != (shown.line_drawing == 1)) return NO_WAY;
+    cost += g.size;
   }
-  out += cells;
-  return true;
+  return cost;
 }
 
-bool Mover::horizontal(const Shown& shown, int row, int from, int to, std::string& out) const {
-  if (from == to) return true;
-  Shortest s;
-  if (!hpa_.empty()) s.offer(hpa_(to));
+Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to, bool allow_cr) const {
+  if (from == to) return {Way::stay, 0};
+  Step best;
+  const auto offer = [&](Way way, std::size_t cost) {
+    if (cost < best.cost) best = {way, cost};
+  };
+  if (!hpa_.empty()) offer(Way::absolute, hpa_.length(to));
   if (cols_move_freely(shown, from, to)) {
+    const int n = to > from ? to - from : from - to;
     if (to > from) {
-      if (!cuf_.empty()) s.offer(cuf_(to - from));
-      offer_repeated(s, cuf1_, to - from);
-      std::string again;
-      if (resend(shown, row, from, to, again)) s.offer(std::move(again));
+      if (!cuf_.empty()) offer(Way::param_forward, cuf_.length(n));
+      if (!cuf1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_forward, cuf1_.size() * static_cast<std::size_t>(n));
+      offer(Way::resend, resend_cost(shown, row, from, to));
     } else {
-      if (!cub_.empty()) s.offer(cub_(from - to));
-      offer_repeated(s, cub1_, from - to);
+      if (!cub_.empty()) offer(Way::param_back, cub_.length(n));
+      if (!cub1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_back, cub1_.size() * static_cast<std::size_t>(n));
     }
   }
-  // A carriage return, and on from the row's start.
-  if (!cr_.empty() && !shown.margin_mode && from != 0 && to < from) {
-    std::string via_cr = cr_;
-    if (horizontal(shown, row, 0, to, via_cr)) s.offer(std::move(via_cr));
+  if (allow_cr && !cr_.empty() && !shown.margin_mode && from != 0 && to < from) {
+    const Step rest = horizontal(shown, row, 0, to, false);
+    offer(Way::via_cr, cr_.size() + rest.cost);
   }
-  return s.take(out);
+  return best;
 }
 
-bool Mover::vertical(const Shown& shown, int from, int to, std::string& out) const {
-  if (from == to) return true;
-  Shortest s;
-  if (!vpa_.empty()) s.offer(vpa_(to));
+Mover::Step Mover::vertical(const Shown& shown, int from, int to) const {
+  if (from == to) return {Way::stay, 0};
+  Step best;
+  const auto offer = [&](Way way, std::size_t cost) {
+    if (cost < best.cost) best = {way, cost};
+  };
+  if (!vpa_.empty()) offer(Way::absolute, vpa_.length(to));
   if (rows_move_freely(shown, from, to)) {
+    const int n = to > from ? to - from : from - to;
     if (to > from) {
-      if (!cud_.empty()) s.offer(cud_(to - from));
-      offer_repeated(s, cud1_, to - from);
+      if (!cud_.empty()) offer(Way::param_forward, cud_.length(n));
+      if (!cud1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_forward, cud1_.size() * static_cast<std::size_t>(n));
     } else {
-      if (!cuu_.empty()) s.offer(cuu_(from - to));
-      offer_repeated(s, cuu1_, from - to);
+      if (!cuu_.empty()) offer(Way::param_back, cuu_.length(n));
+      if (!cuu1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_back, cuu1_.size() * static_cast<std::size_t>(n));
     }
   }
-  return s.take(out);
+  return best;
 }
 
-bool Mover::from_known(const Shown& shown, int from_row, int from_col, int row, int col,
-                       std::string& out) const {
-  if (from_row == row) return horizontal(shown, row, from_col, col, out);
-  Shortest s;
-  std::string down;
-  if (vertical(shown, from_row, row, down)) {
-    if (horizontal(shown, row, from_col, col, down)) s.offer(std::move(down));
-  }
-  // To the row's start first: "\r\n" and the like.
-  if (!cr_.empty() && !shown.margin_mode && from_col != 0) {
-    std::string via_cr = cr_;
-    if (vertical(shown, from_row, row, via_cr) && horizontal(shown, row, 0, col, via_cr)) {
-      s.offer(std::move(via_cr));
-    }
-  }
-  return s.take(out);
-}
-
-bool Mover::best(const Shown& shown, int row, int col, std::string& out) const {
+Mover::Plan Mover::plan(const Shown& shown, int row, int col) const {
   const CursorPlace& at = shown.cursor;
-  if (at.known && !at.wrap_held && at.row == row && at.col == col) return true;
-  Shortest s;
-  if (!cup_.empty()) s.offer(cup_(row, col));
-  if (row == 0 && col == 0 && !home_.empty()) s.offer(home_);
-  if (at.known && !at.wrap_held) {
-    std::string relative;
-    if (from_known(shown, at.row, at.col, row, col, relative)) s.offer(std::move(relative));
-  } else if (at.known && !cr_.empty() && !shown.margin_mode) {
-    // A carriage return takes a held cursor to the start of its own row.
-    std::string via_cr = cr_;
-    if (from_known(shown, at.row, 0, row, col, via_cr)) s.offer(std::move(via_cr));
+  Plan best;
+  if (at.known && !at.wrap_held && at.row == row && at.col == col) {
+    best.cost = 0;
+    best.vertical = best.horizontal = {Way::stay, 0};
+    return best;
   }
-  return s.take(out);
+  if (!cup_.empty()) {
+    best.cup = true;
+    best.cost = cup_.length(row, col);
+  }
+  if (row == 0 && col == 0 && !home_.empty() && home_.size() < best.cost) {
+    best = Plan{};
+    best.home = true;
+    best.cost = home_.size();
+  }
+  if (!at.known) return best;
+  const auto offer = [&](bool carriage_return, int from_col) {
+    const Step down = vertical(shown, at.row, row);
+    if (down.cost >= NO_WAY) return;
+    const Step across = horizontal(shown, row, from_col, col, !carriage_return);
+    const std::size_t cost = (carriage_return ? cr_.size() : 0) + down.cost + across.cost;
+    if (across.cost >= NO_WAY || cost >= best.cost) return;
+    best = Plan{down, across, carriage_return, false, false, cost};
+  };
+  // A carriage return takes even a held cursor to the start of its row.
+  const bool cr_usable = !cr_.empty() && !shown.margin_mode;
+  if (!at.wrap_held) offer(false, at.col);
+  if (cr_usable && (at.wrap_held || (at.col != 0 && at.row != row))) offer(true, 0);
+  return best;
+}
+
+void Mover::emit_horizontal(std::string& out, const Shown& shown, int row, int from, int to, Step step) const {
+  const int n = to > from ? to - from : from - to;
+  switch (step.way) {
+    case Way::none:
+    case Way::stay: return;
+    case Way::absolute: hpa_.append(out, to); return;
+    case Way::param_forward: cuf_.append(out, n); return;
+    case Way::param_back: cub_.append(out, n); return;
+    case Way::repeat_forward:
+      for (int i = 0; i < n; ++i) out += cuf1_;
+      return;
+    case Way::repeat_back:
+      for (int i = 0; i < n; ++i) out += cub1_;
+      return;
+    case Way::resend:
+      for (int c = from; c < to; ++c) out += glyphs_[static_cast<std::uint8_t>(shown.at(row, c).glyph)].text();
+      return;
+    case Way::via_cr:
+      out += cr_;
+      emit_horizontal(out, shown, row, 0, to, horizontal(shown, row, 0, to, false));
+      return;
+  }
+}
+
+void Mover::emit_vertical(std::string& out, int from, int to, Step step) const {
+  const int n = to > from ? to - from : from - to;
+  switch (step.way) {
+    case Way::absolute: vpa_.append(out, to); return;
+    case Way::param_forward: cud_.append(out, n); return;
+    case Way::param_back: cuu_.append(out, n); return;
+    case Way::repeat_forward:
+      for (int i = 0; i < n; ++i) out += cud1_;
+      return;
+    case Way::repeat_back:
+      for (int i = 0; i < n; ++i) out += cuu1_;
+      return;
+    default: return;
+  }
 }
 
 void Mover::move(std::string& out, Shown& shown, int row, int col) const {
-  best(shown, row, col, out);
+  const Plan p = plan(shown, row, col);
+  if (p.cup) {
+    cup_.append(out, row, col);
+  } else if (p.home) {
+    out += home_;
+  } else if (p.cost > 0 && p.cost < NO_WAY) {
+    const CursorPlace& at = shown.cursor;
+    if (p.carriage_return) out += cr_;
+    emit_vertical(out, at.row, row, p.vertical);
+    emit_horizontal(out, shown, row, p.carriage_return ? 0 : at.col, col, p.horizontal);
+  }
   shown.cursor = {row, col, true, false};
 }
 
-std::size_t Mover::cost(const Shown& shown, int row, int col) const {
-  std::string out;
-  best(shown, row, col, out);
-  return out.size();
-}
+std::size_t Mover::cost(const Shown& shown, int row, int col) const { return plan(shown, row, col).cost; }
 
 }  // namespace term

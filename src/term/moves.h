@@ -2,6 +2,7 @@
 // the record says it is to another cell.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "term/capabilities.h"
@@ -19,17 +20,30 @@ class Mover {
   void move(std::string& out, Shown& shown, int row, int col) const;
   // The bytes move() would append.
   std::size_t cost(const Shown& shown, int row, int col) const;
-  bool can_address() const { return !cup_.empty(); }
 
  private:
-  // Each gives false when no way is open; `out` then is unchanged.
-  bool best(const Shown& shown, int row, int col, std::string& out) const;
-  bool from_known(const Shown& shown, int from_row, int from_col, int row, int col, std::string& out) const;
-  bool horizontal(const Shown& shown, int row, int from, int to, std::string& out) const;
-  bool vertical(const Shown& shown, int from, int to, std::string& out) const;
-  // The record's cells of `row` from `from` up to `to`, sent again with the
-  // pen as it is; empty when that would change them.
-  bool resend(const Shown& shown, int row, int from, int to, std::string& out) const;
+  // One way along a row or a column, and what it costs.
+  enum class Way : std::uint8_t { none, stay, absolute, param_forward, param_back, repeat_forward, repeat_back, resend, via_cr };
+  struct Step {
+    Way way = Way::none;
+    std::size_t cost = NO_WAY;
+  };
+  struct Plan {
+    Step vertical, horizontal;
+    bool carriage_return = false;  // first, to the row's start
+    bool cup = false, home = false;
+    std::size_t cost = NO_WAY;
+  };
+  static constexpr std::size_t NO_WAY = static_cast<std::size_t>(-1) / 4;
+
+  Plan plan(const Shown& shown, int row, int col) const;
+  Step horizontal(const Shown& shown, int row, int from, int to, bool allow_cr) const;
+  Step vertical(const Shown& shown, int from, int to) const;
+  // The bytes of the record's cells of `row` from `from` up to `to`, sent again
+  // with the pen as it is; NO_WAY when that would change them.
+  std::size_t resend_cost(const Shown& shown, int row, int from, int to) const;
+  void emit_horizontal(std::string& out, const Shown& shown, int row, int from, int to, Step step) const;
+  void emit_vertical(std::string& out, int from, int to, Step step) const;
 
   const GlyphTable& glyphs_;
   ParamString cup_, hpa_, vpa_, cub_, cuf_, cud_, cuu_;

@@ -22,9 +22,8 @@ Placement place_model(int rows, int cols) {
   return {std::max(0, (rows - kit::SCREEN_ROWS) / 2), std::max(0, (cols - kit::SCREEN_COLS) / 2)};
 }
 
-Target make_target(const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
-                   const Attributes& attributes) {
-  Target t;
+void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
+                 const Attributes& attributes) {
   t.rows = rows;
   t.cols = cols;
   const ShownCell outside{glyphs.canonical(' '), DEFAULT_LOOK};
@@ -57,7 +56,6 @@ Target make_target(const kit::Screen& model, int rows, int cols, const GlyphTabl
       }
     }
   }
-  return t;
 }
 
 Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attributes& attributes)
@@ -200,6 +198,7 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
     int first_col = cols, last_col = -1;
     int top = r;
     while (r < rows) {
+      if (target.row_shown(shown, r)) break;
       int row_first = -1, row_last = -1;
       for (int c = 0; c < cols; ++c) {
         if (!differs(r, c)) continue;
@@ -328,7 +327,7 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
 }
 
 void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out) {
-  const Glyph& g = glyphs_[want.glyph];
+  const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
   set_pen(shown, want.look, out);
   set_line_drawing(shown, g.line_drawing, out);
   const bool ascii = g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
@@ -351,6 +350,7 @@ std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target
   std::vector<Run> found;
   const int cols = target.cols;
   for (int row = 0; row < target.rows; ++row) {
+    if (target.row_shown(shown, row)) continue;
     int col = 0;
     while (col < cols) {
       if (target.at(row, col) == shown.at(row, col)) {
@@ -375,23 +375,10 @@ std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target
   return found;
 }
 
-std::size_t Painter::moves_cost(const Shown& shown, const std::vector<Run>& runs, std::size_t from,
-                                std::size_t to) const {
-  Shown& probe = const_cast<Shown&>(shown);  // only the cursor is changed, and put back
-  const CursorPlace saved = probe.cursor;
-  std::size_t total = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    total += mover_.cost(probe, runs[i].row, runs[i].col);
-    probe.cursor = {runs[i].row, std::min(runs[i].col + runs[i].count, shown.cols - 1), true, false};
-  }
-  probe.cursor = saved;
-  return total;
-}
-
 // The pen changes fewest times when the cells of one look go together: the
-// pen's own look first, the others as they come. Within a look, row by row
-// or column by column, whichever moves the cursor less (the sides of a box
-// go down a column a cell at a time).
+// pen's own look first, the others as they come. Within a look, row by row,
+// or column by column where most of its runs are single cells apart: the
+// sides of a box then go down a column with a cell's move each.
 void Painter::order_runs(const Shown& shown, std::vector<Run>& runs) const {
   std::vector<Look> looks;
   if (shown.pen != UNKNOWN_LOOK) looks.push_back(shown.pen);
@@ -405,14 +392,15 @@ void Painter::order_runs(const Shown& shown, std::vector<Run>& runs) const {
     for (const Run& run : runs) {
       if (run.look == look) ordered.push_back(run);
     }
-    if (ordered.size() - first < 3) continue;
-    std::vector<Run> by_column(ordered.begin() + static_cast<std::ptrdiff_t>(first), ordered.end());
-    std::stable_sort(by_column.begin(), by_column.end(),
-                     [](const Run& a, const Run& b) { return a.col < b.col; });
-    std::vector<Run> trial(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(first));
-    trial.insert(trial.end(), by_column.begin(), by_column.end());
-    if (moves_cost(shown, trial, first, trial.size()) < moves_cost(shown, ordered, first, ordered.size())) {
-      ordered = std::move(trial);
+    const auto begin = ordered.begin() + static_cast<std::ptrdiff_t>(first);
+    // Single cells with nothing of the same look just before them in the row.
+    std::ptrdiff_t singles = 0;
+    for (auto it = begin; it != ordered.end(); ++it) {
+      const bool follows = it != begin && (it - 1)->row == it->row && (it - 1)->col + (it - 1)->count == it->col;
+      if (it->count == 1 && !follows) ++singles;
+    }
+    if (ordered.end() - begin >= 3 && 2 * singles > ordered.end() - begin) {
+      std::stable_sort(begin, ordered.end(), [](const Run& a, const Run& b) { return a.col < b.col; });
     }
   }
   runs = std::move(ordered);

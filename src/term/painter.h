@@ -4,6 +4,7 @@
 // repeating, and rows that moved by one as a scroll of the terminal's own.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct Target {
   int cursor_row = 0, cursor_col = 0;  // where a visible cursor goes
   int park_row = 0, park_col = 0;      // where a cursor that cannot hide waits
   const ShownCell& at(int row, int col) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
+  // Whether a row is the same in the record.
+  bool row_shown(const Shown& shown, int row) const {
+    return std::memcmp(&cells[static_cast<std::size_t>(row * cols)], shown.row_start(row),
+                       static_cast<std::size_t>(cols) * sizeof(ShownCell)) == 0;
+  }
 };
 
 // Where the 80 x 25 model stands on a terminal of this size: centred in a
@@ -36,8 +42,9 @@ Placement place_model(int rows, int cols);
 
 // The model on a terminal of `rows` x `cols`, the rest blank in the
 // terminal's own colours.
-Target make_target(const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
-                   const Attributes& attributes);
+// Fills `t`, whose storage is used again.
+void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
+                 const Attributes& attributes);
 
 class Painter {
  public:
@@ -65,7 +72,6 @@ class Painter {
   };
   std::vector<Run> runs(const Shown& shown, const Target& target) const;
   void order_runs(const Shown& shown, std::vector<Run>& runs) const;
-  std::size_t moves_cost(const Shown& shown, const std::vector<Run>& runs, std::size_t from, std::size_t to) const;
   void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
   void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
   void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
@@ -78,7 +84,7 @@ class Painter {
   Look erased_look(Look pen) const;
   // After a character in `col`: whether the cursor now waits to wrap.
   void advance(Shown& shown, int row, int col) const;
-  bool is_blank(std::uint8_t glyph) const { return glyph == blank_; }
+  bool is_blank(std::uint16_t glyph) const { return glyph == blank_; }
   // The bytes after the glyph that repeat it to `count` in all; empty when rep cannot.
   const std::string& repeat_tail(int count);
   Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;

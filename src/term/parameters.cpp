@@ -1,5 +1,6 @@
 #include "term/parameters.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "term/capabilities.h"
@@ -77,6 +78,15 @@ std::string ParamString::operator()(int p1, int p2) const {
 
 std::size_t ParamString::length(int p1, int p2) const {
   if (raw_.empty()) return 0;
+  if (params_ <= 1 && p1 >= 0 && p1 < CACHED) {
+    std::uint8_t& cached = lengths_[static_cast<std::size_t>(p1)];
+    if (cached == 0) {
+      const std::size_t n = simple_ ? head_.size() + tail_.size() + static_cast<std::size_t>(digits(p1 + (plus_one_ ? 1 : 0)))
+                                    : expand(raw_, p1, p2).size();
+      cached = static_cast<std::uint8_t>(std::min<std::size_t>(n, 255));
+    }
+    return cached;
+  }
   if (!simple_) return expand(raw_, p1, p2).size();
   const int add = plus_one_ ? 1 : 0;
   std::size_t n = head_.size() + tail_.size() + static_cast<std::size_t>(digits(p1 + add));

@@ -2,7 +2,9 @@
 // ("\E[%i%p1%d;%p2%dH") are put together here, any other goes to tparm.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace term {
@@ -26,6 +28,9 @@ class ParamString {
   bool plus_one_ = false;
   int params_ = 0;
   std::string head_, middle_, tail_;
+  // Lengths of a one-parameter string for small parameters, made when first asked.
+  static constexpr int CACHED = 256;
+  mutable std::array<std::uint8_t, CACHED> lengths_{};
 };
 
 }  // namespace term

@@ -11,10 +11,11 @@
 namespace term {
 
 struct ShownCell {
-  std::uint8_t glyph = ' ';  // a CP437 byte, canonical for its glyph
+  std::uint16_t glyph = ' ';  // a CP437 byte, canonical for its glyph; wide, so that rows compare as bytes
   Look look = UNKNOWN_LOOK;
   bool operator==(const ShownCell&) const = default;
 };
+static_assert(sizeof(ShownCell) == 4);
 
 // Where the cursor stands. After a character in the last column it may be
 // held there until the next one (wrap_held): only a carriage return or an
@@ -60,6 +61,7 @@ struct Shown {
     must_clear = true;
   }
   ShownCell& at(int row, int col) { return cells[static_cast<std::size_t>(row * cols + col)]; }
+  const ShownCell* row_start(int row) const { return &cells[static_cast<std::size_t>(row * cols)]; }
   const ShownCell& at(int row, int col) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
 };
 

@@ -52,7 +52,8 @@ void TerminalDisplay::begin() {
   if (!caps_ && probe() != kit::Probe::ready) return;
   if (!tty_.save_modes()) return;
 
-  std::setlocale(LC_ALL, "");
+  // Only the character set matters here: the glyphs, their widths, the keys.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   const Capabilities& caps = *caps_;
   const bool line_drawing = !caps.smacs.empty() && !caps.rmacs.empty();
@@ -116,9 +117,9 @@ void TerminalDisplay::leave() {
 
 void TerminalDisplay::paint() {
   if (!have_last_) return;
-  const Target target = make_target(last_, shown_.rows, shown_.cols, *glyphs_, *attributes_);
+  make_target(target_, last_, shown_.rows, shown_.cols, *glyphs_, *attributes_);
   painter_->use_margins(decoder_.margins_answer().value_or(false));
-  painter_->paint(shown_, target, out_);
+  painter_->paint(shown_, target_, out_);
   // The rescue undoes whatever the terminal has been told to keep.
   std::string strings = leaving_strings();
   if (strings != rescue_strings_) {
@@ -208,9 +209,9 @@ void TerminalDisplay::pause_ms(int ms) {
   // Keys typed meanwhile, and the terminal's answers, are taken in.
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
     if (left <= 0) return;
-    switch (tty_.wait(static_cast<int>(left))) {
+    switch (tty_.wait(static_cast<int>((left + 999) / 1000))) {  // never short of the pause
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;
       case Tty::Event::timeout: return;

@@ -62,6 +62,7 @@ class TerminalDisplay final : public kit::Display {
   bool auto_margins_off_ = false;  // rmam sent: the entry wraps at once otherwise
   std::string out_;
   std::string rescue_strings_;
+  Target target_;
   kit::Screen last_{};
   bool have_last_ = false;
 };

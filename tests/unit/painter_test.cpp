@@ -140,7 +140,9 @@ class PainterTest : public testing::TestWithParam<Terminal> {
   // Paints `model` and returns the bytes it took.
   std::string show(const kit::Screen& model) {
     std::string out;
-    painter_.paint(shown_, term::make_target(model, kit::SCREEN_ROWS, kit::SCREEN_COLS, glyphs_, attributes_), out);
+    term::Target target;
+    term::make_target(target, model, kit::SCREEN_ROWS, kit::SCREEN_COLS, glyphs_, attributes_);
+    painter_.paint(shown_, target, out);
     vterm_.feed(out);
     return out;
   }
