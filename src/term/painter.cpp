@@ -18,20 +18,27 @@ std::string margins_string(int left, int right) {
 
 }  // namespace
 
+static_assert(sizeof(kit::Cell) == 2, "model rows compare as bytes");
+
 Placement place_model(int rows, int cols) {
   return {std::max(0, (rows - kit::SCREEN_ROWS) / 2), std::max(0, (cols - kit::SCREEN_COLS) / 2)};
 }
 
 void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
-                 const Attributes& attributes) {
-  t.rows = rows;
-  t.cols = cols;
+                 const Attributes& attributes, const kit::Screen* before) {
   const ShownCell outside{glyphs.canonical(' '), DEFAULT_LOOK};
-  t.cells.assign(static_cast<std::size_t>(rows * cols), outside);
+  if (t.rows != rows || t.cols != cols || t.cells.size() != static_cast<std::size_t>(rows * cols)) {
+    t.rows = rows;
+    t.cols = cols;
+    t.cells.assign(static_cast<std::size_t>(rows * cols), outside);
+    before = nullptr;
+  }
   const Placement at = place_model(rows, cols);
   const int shown_rows = std::min(kit::SCREEN_ROWS, rows - at.row);
   const int shown_cols = std::min(kit::SCREEN_COLS, cols - at.col);
   for (int r = 0; r < shown_rows; ++r) {
+    const auto row_bytes = sizeof(kit::Cell) * kit::SCREEN_COLS;
+    if (before != nullptr && std::memcmp(&model.at(r, 0), &before->at(r, 0), row_bytes) == 0) continue;
     for (int c = 0; c < shown_cols; ++c) {
       const kit::Cell& cell = model.at(r, c);
       t.cells[static_cast<std::size_t>((at.row + r) * cols + at.col + c)] =
@@ -120,9 +127,9 @@ void Painter::set_line_drawing(Shown& shown, bool on, std::string& out) const {
 
 void Painter::move(Shown& shown, int row, int col, std::string& out) const {
   const CursorPlace& at = shown.cursor;
-  const bool there = at.known && !at.wrap_held && at.row == row && at.col == col;
+  if (at.known && !at.wrap_held && at.row == row && at.col == col) return;
   // Some terminals cannot move with attributes set.
-  if (!there && !msgr_ && shown.pen != DEFAULT_LOOK) set_pen(shown, DEFAULT_LOOK, out);
+  if (!msgr_ && shown.pen != DEFAULT_LOOK) set_pen(shown, DEFAULT_LOOK, out);
   mover_.move(out, shown, row, col);
 }
 
@@ -360,13 +367,16 @@ std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target
       // The last cell of the screen would scroll it on such a terminal.
       if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
       const ShownCell want = target.at(row, col);
-      // Cells alike, not across the right margin, up to the last that changed.
+      // Cells of this look that changed, and any unchanged that repeat the
+      // glyph before them (a repeat may cover them), not across the right
+      // margin, up to the last that changed.
       int limit = cols - 1;
       if (shown.margin_mode && col <= shown.margins.last) limit = shown.margins.last;
       if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
       int last_changed = col;
-      for (int c = col + 1; c <= limit && target.at(row, c) == want; ++c) {
-        if (!(shown.at(row, c) == want)) last_changed = c;
+      for (int c = col + 1; c <= limit && target.at(row, c).look == want.look; ++c) {
+        if (!(shown.at(row, c) == target.at(row, c))) last_changed = c;
+        else if (!(target.at(row, c) == target.at(row, c - 1))) break;
       }
       found.push_back({row, col, last_changed - col + 1, want.look});
       col = last_changed + 1;
@@ -407,19 +417,26 @@ void Painter::order_runs(const Shown& shown, std::vector<Run>& runs) const {
 }
 
 void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string& out) {
-  // An erase to the end of a row may have painted it already.
-  while (run.count > 0 && target.at(run.row, run.col) == shown.at(run.row, run.col)) {
-    ++run.col;
-    --run.count;
+  const int end = run.col + run.count;
+  int col = run.col;
+  while (col < end) {
+    // An erase to the end of a row may have painted it already.
+    if (target.at(run.row, col) == shown.at(run.row, col)) {
+      ++col;
+      continue;
+    }
+    // Cells alike: one glyph, up to the last that changed.
+    const ShownCell want = target.at(run.row, col);
+    int last_changed = col;
+    for (int c = col + 1; c < end && target.at(run.row, c) == want; ++c) {
+      if (!(shown.at(run.row, c) == want)) last_changed = c;
+    }
+    const int count = last_changed - col + 1;
+    move(shown, run.row, col, out);
+    if (is_blank(want.glyph)) paint_blanks(shown, target, run.row, col, count, out);
+    else paint_glyphs(shown, want, run.row, col, count, out);
+    col += count;
   }
-  while (run.count > 0 && target.at(run.row, run.col + run.count - 1) == shown.at(run.row, run.col + run.count - 1)) {
-    --run.count;
-  }
-  if (run.count == 0) return;
-  move(shown, run.row, run.col, out);
-  const ShownCell want = target.at(run.row, run.col);
-  if (is_blank(want.glyph)) paint_blanks(shown, target, run.row, run.col, run.count, out);
-  else paint_glyphs(shown, want, run.row, run.col, run.count, out);
 }
 
 void Painter::place_cursor(Shown& shown, const Target& target, std::string& out) const {

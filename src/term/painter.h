@@ -42,9 +42,10 @@ Placement place_model(int rows, int cols);
 
 // The model on a terminal of `rows` x `cols`, the rest blank in the
 // terminal's own colours.
-// Fills `t`, whose storage is used again.
+// Fills `t`; with `before`, the model `t` was made from last, only the rows
+// of the model that changed since.
 void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
-                 const Attributes& attributes);
+                 const Attributes& attributes, const kit::Screen* before = nullptr);
 
 class Painter {
  public:
@@ -65,7 +66,7 @@ class Painter {
   bool scroll(Shown& shown, const Target& target, std::string& out) const;
   void scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
                    std::string& out) const;
-  // A span of cells alike (one glyph, one look) that differ from the record.
+  // A span of cells of one look that differ from the record.
   struct Run {
     int row, col, count;
     Look look;

@@ -117,7 +117,9 @@ void TerminalDisplay::leave() {
 
 void TerminalDisplay::paint() {
   if (!have_last_) return;
-  make_target(target_, last_, shown_.rows, shown_.cols, *glyphs_, *attributes_);
+  make_target(target_, last_, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &target_model_ : nullptr);
+  target_model_ = last_;
+  have_target_ = true;
   painter_->use_margins(decoder_.margins_answer().value_or(false));
   painter_->paint(shown_, target_, out_);
   // The rescue undoes whatever the terminal has been told to keep.
@@ -245,6 +247,7 @@ void TerminalDisplay::end() {
   Tty::unwatch_signals();
   begun_ = false;
   have_last_ = false;
+  have_target_ = false;
 }
 
 }  // namespace term

@@ -63,6 +63,8 @@ class TerminalDisplay final : public kit::Display {
   std::string out_;
   std::string rescue_strings_;
   Target target_;
+  kit::Screen target_model_{};  // the model target_ was made from
+  bool have_target_ = false;
   kit::Screen last_{};
   bool have_last_ = false;
 };
