@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"esc_alone_in_help", {{"\033"}, quiet()}, {kit::PC_ESC}, InputEncoding::utf8, ANY},
         Case{"esc_x_in_help", {{"\033x"}}, {kit::PC_ALT_X}, InputEncoding::utf8, ANY},
         Case{"esc_quiet_x_in_help", {{"\033"}, quiet(), {"x"}}, {kit::PC_ESC, LETTER_X}, InputEncoding::utf8, ANY},
+        Case{"esc_esc_in_help", {{"\033\033"}, quiet()}, {kit::PC_ESC}, InputEncoding::utf8, ANY},
+        Case{"alt_x_then_quiet_in_help", {{"\033x"}, quiet()}, {kit::PC_ALT_X}, InputEncoding::utf8, ANY},
+        Case{"incomplete_sequence_in_help", {{"\033[1"}, quiet()}, {}, InputEncoding::utf8, ANY},
         Case{"esc_bracket_by_hand", {{"\033["}, quiet(), {"h"}}, {0x005B, LETTER_H}},
         Case{"esc_O_by_hand", {{"\033O"}, quiet()}, {0x1800}},
         // A sequence split over reads is one key.
