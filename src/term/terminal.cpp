@@ -12,11 +12,14 @@
 namespace term {
 namespace {
 
-// How long after a byte the next of the same burst may come. A terminal
-// writes a key's escape sequence in one go, so its bytes arrive together,
-// over a network link too within a few milliseconds; 50 ms is far beyond
-// that, and an Esc that closes the help still answers at once.
-constexpr int QUIET_MS = 50;
+// How long after a byte the next of the same burst may come, before what
+// is held is settled: a lone Esc in a wait that any key ends becomes a key,
+// a sequence or a character cut short is dropped. A terminal writes the
+// sequence of a key at once, so its bytes come in one burst, over a link
+// that splits one write (ssh on a slow or busy line) within a few
+// milliseconds too; 100 ms is as long as a lone Esc may take and still feel
+// immediate, like a keystroke.
+constexpr int QUIET_MS = 100;
 
 // Asks whether the terminal has left and right margins (DECRQM, mode 69).
 constexpr const char* MARGINS_QUERY = "\x1b[?69$p";
