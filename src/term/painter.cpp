@@ -95,6 +95,17 @@ Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attri
   }
 }
 
+bool Painter::worth_covering(const ShownCell& cell, int unchanged) const {
+  // A repeat or an erase costs the same however far it goes; cells sent
+  // again one by one are only worth it for a short way.
+  constexpr int SHORT_WAY = 4;
+  if (unchanged <= SHORT_WAY) return true;
+  const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
+  const bool repeats = rep_any_glyph_ && g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
+  const bool erases = is_blank(cell.glyph) && !ech_.empty() && erased_look(cell.look) == cell.look;
+  return repeats || erases;
+}
+
 Look Painter::erased_look(Look pen) const {
   if (pen == DEFAULT_LOOK) return DEFAULT_LOOK;
   if (bce_ && pen != UNKNOWN_LOOK) return pen;
@@ -376,7 +387,7 @@ std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target
       int last_changed = col;
       for (int c = col + 1; c <= limit && target.at(row, c).look == want.look; ++c) {
         if (!(shown.at(row, c) == target.at(row, c))) last_changed = c;
-        else if (!(target.at(row, c) == target.at(row, c - 1))) break;
+        else if (!(target.at(row, c) == target.at(row, c - 1)) || !worth_covering(target.at(row, c), c - last_changed)) break;
       }
       found.push_back({row, col, last_changed - col + 1, want.look});
       col = last_changed + 1;
@@ -430,6 +441,7 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     int last_changed = col;
     for (int c = col + 1; c < end && target.at(run.row, c) == want; ++c) {
       if (!(shown.at(run.row, c) == want)) last_changed = c;
+      else if (!worth_covering(want, c - last_changed)) break;
     }
     const int count = last_changed - col + 1;
     move(shown, run.row, col, out);
