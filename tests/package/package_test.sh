@@ -115,8 +115,15 @@ readonly DEB="${debs[0]}"
 depends="$(dpkg-deb --field "$DEB" Depends)"
 # One package name a line, without its version.
 tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' >"$SCRATCH/depends"
-[[ "$(sort -u "$SCRATCH/depends" | tr '\n' ' ')" == "libc6 libtinfo6 " ]] ||
-  fail "the package should depend on libc6 and libtinfo6 alone: Depends: $depends"
+for library in libtinfo6 libc6; do
+  grep -qx -- "$library" "$SCRATCH/depends" || fail "the package does not depend on $library: Depends: $depends"
+done
+# No curses library; and, built without sanitizers, nothing but those two.
+! grep -q '^libncurses' "$SCRATCH/depends" || fail "the package depends on a curses library: Depends: $depends"
+if ! grep -qx 'TARNWICK_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt"; then
+  [[ "$(sort -u "$SCRATCH/depends" | tr '\n' ' ')" == "libc6 libtinfo6 " ]] ||
+    fail "the package should depend on libc6 and libtinfo6 alone: Depends: $depends"
+fi
 
 dpkg-deb --contents "$DEB" | awk '{print $6}' >"$SCRATCH/contents"
 for path in ./usr/bin/tarnwick ./usr/bin/tarnwick186 ./usr/share/man/man1/tarnwick.1 \
