@@ -210,56 +210,62 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
   if (csr_.empty() || wraps_at_once_ || target.rows != shown.rows || target.cols != shown.cols) return false;
   const int rows = target.rows, cols = target.cols;
   const auto differs = [&](int r, int c) { return !(target.at(r, c) == shown.at(r, c)); };
-  int r = 0;
-  while (r < rows) {
-    // A run of rows that changed.
-    int first_col = cols, last_col = -1;
-    int top = r;
-    while (r < rows) {
-      if (target.row_shown(shown, r)) break;
-      int row_first = -1, row_last = -1;
-      for (int c = 0; c < cols; ++c) {
-        if (!differs(r, c)) continue;
-        if (row_first < 0) row_first = c;
-        row_last = c;
-      }
-      if (row_first < 0) break;
-      first_col = std::min(first_col, row_first);
-      last_col = std::max(last_col, row_last);
-      ++r;
+  // The columns where anything changed.
+  int first_col = cols, last_col = -1;
+  std::vector<bool> changed_row(static_cast<std::size_t>(rows), false);
+  for (int r = 0; r < rows; ++r) {
+    if (target.row_shown(shown, r)) continue;
+    changed_row[static_cast<std::size_t>(r)] = true;
+    for (int c = 0; c < cols; ++c) {
+      if (!differs(r, c)) continue;
+      first_col = std::min(first_col, c);
+      last_col = std::max(last_col, c);
     }
-    const int bottom = r - 1;
-    ++r;
-    if (bottom - top < 2) continue;
+  }
+  if (last_col < 0) return false;
 
-    for (const bool up : {true, false}) {
-      // Each row shows what its neighbour showed, in these columns.
-      const auto shifted = [&](int from_col, int to_col) {
-        for (int row = top; row <= bottom; ++row) {
-          const int source = up ? row + 1 : row - 1;
-          if (source < top || source > bottom) continue;
-          for (int c = from_col; c <= to_col; ++c) {
-            if (!(target.at(row, c) == shown.at(source, c))) return false;
-          }
-        }
-        return true;
-      };
-      if (!shifted(first_col, last_col)) continue;
-      const bool whole_rows = shifted(0, cols - 1);
+  for (const bool up : {true, false}) {
+    // Row r shows what its neighbour showed, in these columns (rows that are
+    // alike, two separators of a log, do so without changing).
+    const auto shifted = [&](int r, int from_col, int to_col) {
+      const int source = up ? r + 1 : r - 1;
+      if (source < 0 || source >= rows) return false;
+      for (int c = from_col; c <= to_col; ++c) {
+        if (!(target.at(r, c) == shown.at(source, c))) return false;
+      }
+      return true;
+    };
+    int r = 0;
+    while (r < rows) {
+      if (!shifted(r, first_col, last_col)) {
+        ++r;
+        continue;
+      }
+      int first = r;
+      while (r < rows && shifted(r, first_col, last_col)) ++r;
+      int last = r - 1;
+      // From the first row that changed to the last.
+      while (first <= last && !changed_row[static_cast<std::size_t>(first)]) ++first;
+      while (last >= first && !changed_row[static_cast<std::size_t>(last)]) --last;
+      if (last - first < 1) continue;
+      // The rows that moved and the one that comes in.
+      const Span band = up ? Span{first, last + 1} : Span{first - 1, last};
+      bool whole_rows = true;
+      for (int row = first; row <= last && whole_rows; ++row) whole_rows = shifted(row, 0, cols - 1);
       const bool narrower = first_col > 0 || last_col < cols - 1;
       const bool with_margins = margins_ && narrower;
       if (!whole_rows && !with_margins) continue;
       const Span span = with_margins ? Span{first_col, last_col} : Span{0, cols - 1};
 
       int changed = 0;
-      for (int row = top; row <= bottom; ++row) {
+      for (int row = band.first; row <= band.last; ++row) {
         for (int c = span.first; c <= span.last; ++c) changed += differs(row, c) ? 1 : 0;
       }
-      const int new_row = up ? bottom : top;
+      const int new_row = up ? band.last : band.first;
       int after = SCROLL_COST_GUESS;
       for (int c = span.first; c <= span.last; ++c) after += is_blank(target.at(new_row, c).glyph) ? 0 : 1;
       if (after >= changed) continue;
-      scroll_rows(shown, target, up, {top, bottom}, span, with_margins, out);
+      scroll_rows(shown, target, up, band, span, with_margins, out);
       return true;
     }
   }

@@ -19,7 +19,8 @@ namespace {
 // that splits one write (ssh on a slow or busy line) within a few
 // milliseconds too; 100 ms is as long as a lone Esc may take and still feel
 // immediate, like a keystroke.
-constexpr int QUIET_MS = 100;
+constexpr std::chrono::microseconds QUIET{100000};
+constexpr std::chrono::microseconds NO_LIMIT{-1};
 
 // Asks whether the terminal has left and right margins (DECRQM, mode 69).
 constexpr const char* MARGINS_QUERY = "\x1b[?69$p";
@@ -197,7 +198,7 @@ std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) {
   flush();
   for (;;) {
     if (const auto key = decoder_.next_key()) return *key;
-    switch (tty_.wait(decoder_.held(wait) ? QUIET_MS : -1)) {
+    switch (tty_.wait(decoder_.held(wait) ? QUIET : NO_LIMIT)) {
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;
       case Tty::Event::timeout: decoder_.quiet(wait); break;
@@ -214,9 +215,9 @@ void TerminalDisplay::pause_ms(int ms) {
   // Keys typed meanwhile, and the terminal's answers, are taken in.
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return;
-    switch (tty_.wait(static_cast<int>((left + 999) / 1000))) {  // never short of the pause
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    switch (tty_.wait(left)) {
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;
       case Tty::Event::timeout: return;

@@ -90,15 +90,17 @@ bool Tty::write_all(std::string_view bytes) const {
   return true;
 }
 
-Tty::Event Tty::wait(int timeout_ms) const {
+Tty::Event Tty::wait(std::chrono::microseconds timeout) const {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
   const nfds_t count = wake_pipe[0] >= 0 ? 2 : 1;
+  // To the microsecond: the pauses of the opening effect are this wait.
+  const timespec limit{static_cast<time_t>(timeout.count() / 1000000), static_cast<long>(timeout.count() % 1000000) * 1000};
   for (;;) {
     if (resize_pending || suspend_pending) {
       drain_wake_pipe();
       return Event::signal;
     }
-    const int n = poll(fds, count, timeout_ms);
+    const int n = ppoll(fds, count, timeout.count() < 0 ? nullptr : &limit, nullptr);
     if (n < 0 && errno == EINTR) continue;  // the flags say whether it was ours
     if (n == 0) return Event::timeout;
     if (n < 0) return Event::input;  // let the read find out what is wrong

@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,9 +39,9 @@ class Tty {
   bool write_all(std::string_view bytes) const;
 
   enum class Event { input, signal, timeout };
-  // Waits for input or one of the signals below, at most `timeout_ms`
+  // Waits for input or one of the signals below, at most `timeout`
   // (negative: no limit).
-  Event wait(int timeout_ms) const;
+  Event wait(std::chrono::microseconds timeout) const;
   // What is there to read; 0 when the terminal has gone (end of file, I/O error).
   std::size_t read(std::uint8_t* buffer, std::size_t size) const;
 

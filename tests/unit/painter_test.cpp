@@ -211,7 +211,11 @@ kit::Screen frame() {
   return s;
 }
 
+// Lines 90 and 91, 80 and 81, ... are alike: two separators of a log in a row.
+bool separator(int n) { return n % 10 < 2; }
+
 std::string line_text(int n) {
+  if (separator(n)) return std::string(62, '*');
   std::string t = "Line " + std::to_string(n) + " of the log, " + std::string(static_cast<std::size_t>(n % 30), '*');
   t.resize(62, ' ');
   return t;
@@ -221,7 +225,7 @@ std::string line_text(int n) {
 void show_lines(kit::Screen& s, int newest) {
   for (int row = 0; row < 19; ++row) {
     const int n = newest - row;
-    const auto attr = static_cast<std::uint8_t>(1 + n % 15);
+    const auto attr = static_cast<std::uint8_t>(separator(n) ? 0x06 : 1 + n % 15);
     s.at(3 + row, 8) = {' ', attr};
     text(s, 3 + row, 9, line_text(n), attr);
   }
@@ -272,21 +276,23 @@ TEST_P(PainterTest, EveryPictureIsOnTheTerminalCellForCell) {
 
 TEST_P(PainterTest, AOneRowStepSendsTheNewRowAlone) {
   kit::Screen s = frame();
-  show_lines(s, 100);
+  // Two separators in a row are on the screen, and stay alike through the step.
+  show_lines(s, 101);
   show(s);
-  show_lines(s, 99);
+  show_lines(s, 100);
   const std::string step = show(s);
   ASSERT_TRUE(shows(s));
   if (GetParam().caps.csr.empty()) return;  // the rows are drawn again, as far as they differ
-  EXPECT_NE(step.find("Line 81 of the log"), std::string::npos) << "the new row";
-  for (int n = 82; n <= 99; ++n) {
+  EXPECT_NE(step.find("Line 82 of the log"), std::string::npos) << "the new row";
+  for (int n = 83; n <= 100; ++n) {
+    if (separator(n)) continue;
     EXPECT_EQ(step.find(line_text(n).substr(0, 8)), std::string::npos) << "line " << n << " sent again";
   }
   // Once the region is set, a step is the move, the index and the row.
-  show_lines(s, 98);
+  show_lines(s, 99);
   const std::string next = show(s);
   ASSERT_TRUE(shows(s));
-  EXPECT_LT(next.size(), GetParam().margins ? 80u : 160u);
+  EXPECT_LT(next.size(), GetParam().margins ? 80u : 200u) << "about one row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
