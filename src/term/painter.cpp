@@ -8,6 +8,9 @@ namespace {
 
 constexpr int SCROLL_COST_GUESS = 24;  // region, move and index, in bytes
 constexpr int MOVE_COST_GUESS = 4;     // a short relative move
+// A repeat or an erase costs the same however far it goes; cells already
+// shown are sent again one by one only for a short way.
+constexpr int SHORT_WAY = 4;
 const std::string MARGIN_MODE_ON = "\x1b[?69h";
 const std::string MARGIN_MODE_OFF = "\x1b[?69l";
 const std::string NO_TAIL;
@@ -95,11 +98,7 @@ Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attri
   }
 }
 
-bool Painter::worth_covering(const ShownCell& cell, int unchanged) const {
-  // A repeat or an erase costs the same however far it goes; cells sent
-  // again one by one are only worth it for a short way.
-  constexpr int SHORT_WAY = 4;
-  if (unchanged <= SHORT_WAY) return true;
+bool Painter::covers_far(const ShownCell& cell) const {
   const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
   const bool repeats = rep_any_glyph_ && g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
   const bool erases = is_blank(cell.glyph) && !ech_.empty() && erased_look(cell.look) == cell.look;
@@ -391,9 +390,16 @@ std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target
       if (shown.margin_mode && col <= shown.margins.last) limit = shown.margins.last;
       if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
       int last_changed = col;
+      bool covers = false;  // whether the glyph before may be carried on far
       for (int c = col + 1; c <= limit && target.at(row, c).look == want.look; ++c) {
-        if (!(shown.at(row, c) == target.at(row, c))) last_changed = c;
-        else if (!(target.at(row, c) == target.at(row, c - 1)) || !worth_covering(target.at(row, c), c - last_changed)) break;
+        const ShownCell& cell = target.at(row, c);
+        if (!(shown.at(row, c) == cell)) {
+          last_changed = c;
+          continue;
+        }
+        if (!(cell == target.at(row, c - 1))) break;
+        if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
+        if (c - last_changed > SHORT_WAY && !covers) break;
       }
       found.push_back({row, col, last_changed - col + 1, want.look});
       col = last_changed + 1;
@@ -445,9 +451,10 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     // Cells alike: one glyph, up to the last that changed.
     const ShownCell want = target.at(run.row, col);
     int last_changed = col;
+    const bool covers = covers_far(want);
     for (int c = col + 1; c < end && target.at(run.row, c) == want; ++c) {
       if (!(shown.at(run.row, c) == want)) last_changed = c;
-      else if (!worth_covering(want, c - last_changed)) break;
+      else if (c - last_changed > SHORT_WAY && !covers) break;
     }
     const int count = last_changed - col + 1;
     move(shown, run.row, col, out);

@@ -83,8 +83,9 @@ class Painter {
   void move(Shown& shown, int row, int col, std::string& out) const;
   // What an erase leaves with the pen as it is; UNKNOWN_LOOK when unsure.
   Look erased_look(Look pen) const;
-  // Whether a span is carried on over `unchanged` cells like `cell` that are shown already.
-  bool worth_covering(const ShownCell& cell, int unchanged) const;
+  // Whether a run of cells like `cell` goes out by a repeat or an erase, so
+  // that it may be carried on over cells that are shown already.
+  bool covers_far(const ShownCell& cell) const;
   // After a character in `col`: whether the cursor now waits to wrap.
   void advance(Shown& shown, int row, int col) const;
   bool is_blank(std::uint16_t glyph) const { return glyph == blank_; }
