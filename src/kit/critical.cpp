@@ -6,6 +6,7 @@
 
 #include "kit/display.h"
 #include "kit/keys.h"
+#include "kit/state.h"
 #include "kit/window.h"
 #include "sys/console.h"
 
@@ -13,18 +14,24 @@ namespace kit {
 namespace {
 
 constexpr int BOX_TOP = 8, BOX_LEFT = 14, BOX_BOTTOM = 15, BOX_RIGHT = 65;
-constexpr int BOX_ATTR = 0x4F;
+constexpr int BOX_ATTR = 0x4F;  // white on red
+constexpr const char* BOX_TITLE = "[DOS Critical Error]";
+constexpr int BOX_TITLE_OFFSET = 16;
+constexpr const char* CHOICES = "[Abort]  [Retry]  [Ignore]  [Cancel]";
+// The reason (the system's words for the error) is cut to fit the box.
+constexpr std::size_t REASON_WIDTH = 48;
 
 const char* what_failed(sys::Op op) {
+  const CriticalErrorTexts& texts = kit_state().critical_texts;
   switch (op) {
-    case sys::Op::open: return "Error opening the caller log";
-    case sys::Op::length: return "Error measuring the caller log";
-    case sys::Op::seek: return "Seek error on the caller log";
-    case sys::Op::read: return "Read fault on the caller log";
-    case sys::Op::close: return "Error closing the caller log";
+    case sys::Op::open: return texts.open;
+    case sys::Op::length: return texts.length;
+    case sys::Op::seek: return texts.seek;
+    case sys::Op::read: return texts.read;
+    case sys::Op::close: return texts.close;
     case sys::Op::allocate: break;
   }
-  return "Error on the caller log";
+  return nullptr;
 }
 
 // The answer for a hot key, or nothing for any other key.
@@ -38,7 +45,17 @@ bool answer_for(std::uint16_t key, sys::CriticalAnswer& answer) {
   }
 }
 
+// Abort: the run ends at once, though the terminal is still given back.
+[[noreturn]] void abort_now() {
+  end_full_screen();
+  sys::abort_run(ABORT_STATUS);
+}
+
 }  // namespace
+
+void set_critical_error_texts(const CriticalErrorTexts& texts) {
+  kit_state().critical_texts = texts;
+}
 
 sys::CriticalAnswer critical_error_prompt(sys::Op op, int err) {
   // Before the run turns full-screen the terminal is the user's own; the box
@@ -47,23 +64,25 @@ sys::CriticalAnswer critical_error_prompt(sys::Op op, int err) {
   if (borrowed) begin_full_screen();
 
   // No box, no question: the answer is Abort.
-  if (!open_window(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, 0, BOX_ATTR, BOX_ATTR))
-    sys::abort_run(ABORT_STATUS);
-  border_text("[DOS Critical Error]", 0, 16, BOX_ATTR);
-  window_goto(1, 0);
-  window_puts_centred(what_failed(op));
+  if (!open_window(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, STYLE_SINGLE, BOX_ATTR, BOX_ATTR))
+    abort_now();
+  border_text(BOX_TITLE, BORDER_TOP, BOX_TITLE_OFFSET, BOX_ATTR);
+  if (const char* what = what_failed(op)) {
+    window_goto(1, 0);
+    window_puts_centred(what);
+  }
   window_goto(2, 0);
   std::string reason = std::strerror(err);
-  if (reason.size() > 48) reason.resize(48);
+  if (reason.size() > REASON_WIDTH) reason.resize(REASON_WIDTH);
   window_puts_centred(reason.c_str());
   window_goto(4, 0);
-  window_puts_centred("[Abort]  [Retry]  [Ignore]  [Cancel]");
+  window_puts_centred(CHOICES);
 
   sys::CriticalAnswer answer{};
   while (!answer_for(read_key(), answer)) {
   }
   close_window();
-  if (answer == sys::CriticalAnswer::abort) sys::abort_run(ABORT_STATUS);
+  if (answer == sys::CriticalAnswer::abort) abort_now();
   if (borrowed) {
     display().show(screen());
     end_full_screen();

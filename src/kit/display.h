@@ -46,15 +46,13 @@ class Display {
   virtual void end() = 0;
 };
 
-// The display in use; a do-nothing one until set_display() is called.
+// The display in use; a do-nothing one (no picture, no keys, no pauses)
+// until set_display() is called.
 Display& display();
 void set_display(Display* d);
 
-}  // namespace kit
-
-namespace kit {
-
-// Full-screen mode, entered when the run starts viewing and left at its end.
+// Full-screen mode: the program enters it when the run starts viewing, and
+// the kit leaves it at every end of the run after that.
 void begin_full_screen();
 void end_full_screen();
 bool in_full_screen();

@@ -4,9 +4,10 @@
 
 #include "kit/critical.h"
 #include "kit/display.h"
-#include "kit/window.h"
+#include "kit/state.h"
 #include "sys/console.h"
 #include "sys/faults.h"
+#include "sys/state.h"
 
 namespace kit {
 namespace {
@@ -15,12 +16,6 @@ namespace {
 // memory is refused before anything is shown.
 constexpr std::size_t WORK_BUFFER_BYTES = 4096;
 
-struct CursorState {
-  int row = 0, col = 0;
-  CursorShape shape = CursorShape::normal;
-};
-CursorState start_cursor;
-
 [[noreturn]] void refuse(const char* why, bool bell, int status) {
   std::fprintf(stderr, "\n%s%s\n", why, bell ? "\a" : "");
   sys::end_run(status);
@@ -28,9 +23,10 @@ CursorState start_cursor;
 
 // Runs first at every end of the run after start-up, Abort excepted.
 void exit_hook() {
-  screen().cursor_row = start_cursor.row;
-  screen().cursor_col = start_cursor.col;
-  screen().cursor_shape = start_cursor.shape;
+  const CursorState& start = kit_state().start_cursor;
+  screen().cursor_row = start.row;
+  screen().cursor_col = start.col;
+  screen().cursor_shape = start.shape;
   sys::set_critical_handler(nullptr);
   if (in_full_screen()) display().show(screen());
   end_full_screen();
@@ -55,19 +51,16 @@ void TcxlInit() {
   // environment; one that cannot be set falls back to plain glyphs.
 
   const Screen& s = screen();
-  start_cursor = CursorState{s.cursor_row, s.cursor_col, s.cursor_shape};
-  sys::set_console_clear_attr(s.at(s.cursor_row, s.cursor_col).attr & 0x7F);
+  kit_state().start_cursor = CursorState{s.cursor_row, s.cursor_col, s.cursor_shape};
+  kit_state().clear_attr = static_cast<std::uint8_t>(s.at(s.cursor_row, s.cursor_col).attr & 0x7F);
   sys::set_critical_handler(critical_error_prompt);
   sys::set_exit_hook(exit_hook);
 }
 
 void reset_kit() {
   end_full_screen();
-  reset_windows();
-  blank_screen(screen());
-  start_cursor = {};
-  sys::set_critical_handler(nullptr);
-  sys::set_exit_hook(nullptr);
+  kit_state() = KitState{};
+  sys::reset_services();
 }
 
 }  // namespace kit

@@ -1,4 +1,4 @@
-// Start-up of the kit and its exit hook.
+// Start-up of the kit and its exit hook, and its reset for in-process runs.
 #pragma once
 
 namespace kit {
@@ -8,7 +8,9 @@ namespace kit {
 // reason on standard error and ends the run (254 or 255).
 void TcxlInit();
 
-// Undoes TcxlInit for tests: the model blank, no windows, no hook.
+// The kit as at the start of the process, for a fresh in-process run:
+// full-screen mode left, the model blank, every window and copy freed, the
+// do-nothing display, nothing recorded; the services below reset with it.
 void reset_kit();
 
 }  // namespace kit

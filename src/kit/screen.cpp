@@ -1,11 +1,10 @@
 #include "kit/screen.h"
 
+#include "kit/state.h"
+
 namespace kit {
 
-Screen& screen() {
-  static Screen the_screen;
-  return the_screen;
-}
+Screen& screen() { return kit_state().screen; }
 
 void blank_screen(Screen& s) { s = Screen{}; }
 

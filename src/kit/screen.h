@@ -37,7 +37,7 @@ struct Screen {
   }
 };
 
-// The one screen of the run.
+// The one screen of the run; blank at first.
 Screen& screen();
 
 // A blank screen: spaces in BLANK_ATTR, cursor at 0, 0 in its normal shape.

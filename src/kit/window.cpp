@@ -4,22 +4,21 @@
 #include <memory>
 
 #include "kit/display.h"
+#include "kit/state.h"
 #include "sys/faults.h"
 
 namespace kit {
 namespace {
 
-// Border characters: top-left, top, top-right, left, right, bottom-left,
-// bottom, bottom-right.
-constexpr std::uint8_t BORDERS[5][8] = {
+// Border characters of each style: top-left, top, top-right, left, right,
+// bottom-left, bottom, bottom-right.
+constexpr std::uint8_t BORDERS[STYLE_NONE][8] = {
     {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},  // single line
     {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC},  // double line
     {0xD6, 0xC4, 0xB7, 0xBA, 0xBA, 0xD3, 0xC4, 0xBD},  // double sides
     {0xD5, 0xCD, 0xB8, 0xB3, 0xB3, 0xD4, 0xCD, 0xBE},  // double top and bottom
     {0xDC, 0xDC, 0xDC, 0xDD, 0xDE, 0xDF, 0xDF, 0xDF},  // half blocks
 };
-
-std::vector<std::unique_ptr<Window>> stack;
 
 void put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   if (Screen::contains(row, col)) screen().at(row, col) = Cell{ch, attr};
@@ -55,9 +54,10 @@ Rect Window::interior() const {
   return Rect{outer.top + 1, outer.left + 1, outer.bottom - 1, outer.right - 1};
 }
 
-Window* active_window() { return stack.empty() ? nullptr : stack.back().get(); }
-
-void reset_windows() { stack.clear(); }
+Window* active_window() {
+  const auto& windows = kit_state().windows;
+  return windows.empty() ? nullptr : windows.back().get();
+}
 
 void sync_hardware_cursor() {
   const Window* w = active_window();
@@ -124,7 +124,8 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
   w->under.reserve(cells);
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) w->under.push_back(screen().at(r, c));
-  stack.push_back(std::move(w));
+  auto& windows = kit_state().windows;
+  windows.push_back(std::move(w));
 
   if (effect) {
     for (const Rect& step : opening_steps(outer)) {
@@ -138,7 +139,7 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
               static_cast<std::uint8_t>(interior_attr));
   }
   sync_hardware_cursor();
-  return static_cast<int>(stack.size());
+  return static_cast<int>(windows.size());
 }
 
 int close_window() {
@@ -148,7 +149,7 @@ int close_window() {
   std::size_t i = 0;
   for (int r = w->outer.top; r <= w->outer.bottom; ++r)
     for (int c = w->outer.left; c <= w->outer.right; ++c) screen().at(r, c) = w->under[i++];
-  stack.pop_back();
+  kit_state().windows.pop_back();
   sync_hardware_cursor();
   return 0;
 }
@@ -159,7 +160,7 @@ int border_text(const char* text, int place, int offset, int attr) {
   const int length = static_cast<int>(std::char_traits<char>::length(text));
   const int first = w->outer.left + offset;
   if (first + length - 1 > w->outer.right) return -1;
-  const int row = place == 0 ? w->outer.top : w->outer.bottom;
+  const int row = place == BORDER_TOP ? w->outer.top : w->outer.bottom;
   for (int i = 0; i < length; ++i)
     put(row, first + i, static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(attr));
   return 0;

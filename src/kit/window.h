@@ -12,9 +12,15 @@
 
 namespace kit {
 
+// Border styles of open_window.
+constexpr int STYLE_SINGLE = 0;        // single line all round
+constexpr int STYLE_DOUBLE = 1;        // double line all round
+constexpr int STYLE_DOUBLE_SIDES = 2;  // double sides, single top and bottom
+constexpr int STYLE_DOUBLE_TOP = 3;    // double top and bottom, single sides
+constexpr int STYLE_HALF_BLOCKS = 4;   // half blocks
+constexpr int STYLE_NONE = 5;          // no border
 // Style bit that asks open_window for the opening effect.
 constexpr int STYLE_EFFECT = 0x80;
-constexpr int STYLE_NONE = 5;
 // Pause after each step of the opening effect.
 constexpr int EFFECT_PAUSE_MS = 20;
 
@@ -43,8 +49,6 @@ struct Window {
 
 // The active window, or null when none is open.
 Window* active_window();
-// Drops every window (their copies with them), for a fresh model in tests.
-void reset_windows();
 
 // Puts the hardware cursor on the active window's cursor.
 void sync_hardware_cursor();
@@ -58,7 +62,11 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
 // Takes the active window off the stack and puts back the cells it covered;
 // the window below becomes active again.
 int close_window();
-// Writes text on the top (place 0) or bottom border of the active window.
+// The places of border_text.
+constexpr int BORDER_TOP = 0;
+constexpr int BORDER_BOTTOM = 1;
+// Writes text on the top (BORDER_TOP) or bottom border of the active
+// window, from `offset` columns right of its left edge.
 int border_text(const char* text, int place, int offset, int attr);
 // Gives the active window a shadow (on = 1) or takes it away (on = 0).
 int window_shadow(int on, int attr);

@@ -3,14 +3,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "log/line_table.h"
-
-std::int16_t color_line = 0;
-std::uint16_t line_attr = 7;
+#include "app/program.h"
 
 constexpr int FRAGMENT_COUNT = 30;
 constexpr int FRAGMENT_SIZE = 11;
-constexpr std::uint16_t DEFAULT_ATTR = 7;  // light grey on black
 
 // Keyword fragments in search order; the first one found in a line decides
 // its colour. Rows are NUL-padded; an 11-character fragment fills its row
@@ -64,7 +60,7 @@ std::string_view fragment(int row) {
 }  // namespace
 
 std::uint16_t color_of_line() {
-  line_attr = DEFAULT_ATTR;
+  line_attr = PLAIN_LINE_ATTR;
   // A slot outside the table holds no line.
   if (color_line < 0 || color_line >= MAX_LINES) return line_attr;
 

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/startup.h"
+#include "app/program.h"
 #include "kit/display.h"
 #include "kit/screen.h"
 #include "kit/window.h"
-#include "log/line_table.h"
 #include "sys/file.h"
 
 namespace {

@@ -2,21 +2,23 @@
 
 #include <cerrno>
 
+#include "sys/state.h"
+
 namespace sys {
-namespace {
-FaultInjector injector;
-CriticalHandler critical;
-}  // namespace
 
-void set_fault_injector(FaultInjector f) { injector = std::move(f); }
+void set_fault_injector(FaultInjector f) { service_state().fault_injector = std::move(f); }
 
-int injected_fault(Op op) { return injector ? injector(op) : 0; }
+int injected_fault(Op op) {
+  const FaultInjector& injector = service_state().fault_injector;
+  return injector ? injector(op) : 0;
+}
 
 bool allocation_allowed(std::size_t) { return injected_fault(Op::allocate) == 0; }
 
-void set_critical_handler(CriticalHandler h) { critical = std::move(h); }
+void set_critical_handler(CriticalHandler h) { service_state().critical_handler = std::move(h); }
 
 CriticalAnswer ask_critical(Op op, int err) {
+  const CriticalHandler& critical = service_state().critical_handler;
   return critical ? critical(op, err) : CriticalAnswer::cancel;
 }
 

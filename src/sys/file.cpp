@@ -44,10 +44,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "sys/faults.h"
+#include "sys/state.h"
 
 static_assert(sizeof(off_t) == 8, "the log needs 64-bit file offsets");
 
@@ -134,6 +136,12 @@ TextRead deliver_lost_record(int fd, char* buffer, int count, int got) {
   return {count, count};
 }
 
+// The handle is the system's no more.
+void forget_handle(int fd) {
+  std::vector<int>& open = service_state().open_files;
+  open.erase(std::remove(open.begin(), open.end(), fd), open.end());
+}
+
 }  // namespace
 
 int file_open_shared(const char* path) {
@@ -162,6 +170,7 @@ int file_open_shared(const char* path) {
     errno = err;
     return -1;
   }
+  service_state().open_files.push_back(fd);
   return fd;
 }
 
@@ -249,12 +258,15 @@ int file_close(int fd) {
     if (const int err = injected_fault(Op::close)) {
       errno = err;
     } else if (::close(fd) == 0) {
+      forget_handle(fd);
       return 0;
     } else {
       // The system lets go of the handle even when close reports an error
       // (also on EINTR), so a real failure is never repeated: the number
       // may already name another file.
-      const Next next = after_failure(Op::close, errno);
+      const int failure = errno;
+      forget_handle(fd);
+      const Next next = after_failure(Op::close, failure);
       return next == Next::ignore ? 0 : -1;
     }
     switch (after_failure(Op::close, errno)) {

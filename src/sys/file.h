@@ -35,6 +35,8 @@ TextRead file_read_text(int fd, char* buffer, int count);
 // leaves the position where it was; the bytes read, or -1.
 int file_read_at(int fd, std::int64_t offset, char* buffer, int count);
 
+// Closes a handle. Until then it is on the services' list of open files,
+// which reset_services closes for a fresh in-process run.
 int file_close(int fd);
 
 }  // namespace sys

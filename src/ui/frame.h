@@ -1,10 +1,18 @@
-// The program's fixed screen: the frame window and the shadowed log window.
+// The program's fixed screen: the frame window and the shadowed log window,
+// and what the view and the help share of them.
 #pragma once
 
-// Interior of the log window: 19 rows of 64 columns.
-constexpr int VIEW_ROWS = 19;
+#include "kit/window.h"
+
+// The log window with its border: screen rows 2-22, columns 7-72. The help
+// saves and fills the same rectangle.
+constexpr kit::Rect LOG_WINDOW{2, 7, 22, 72};
+// Rows of the log window's interior (of 64 columns each).
+constexpr int VIEW_ROWS = LOG_WINDOW.bottom - LOG_WINDOW.top - 1;
 // The log window's own attribute: light grey on black.
 constexpr int LOG_WINDOW_ATTR = 0x07;
+// Key names, in the frame's hint and in the help: yellow on red.
+constexpr int KEY_ATTR = 0x4E;
 
 // Paints the frame and opens the log window, which stays active.
 void draw_frame();

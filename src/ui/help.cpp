@@ -1,18 +1,17 @@
 #include "ui/help.h"
 
+#include "app/program.h"
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "ui/frame.h"
 
-kit::AreaCopy* help_area = nullptr;
-
 namespace {
 
-constexpr int TEXT = 0x0B;   // light cyan on black
-constexpr int KEY = 0x4E;    // yellow on red
-constexpr int WHITE = 0x0F;
-constexpr int CREDIT = 0x0E; // yellow on black
-constexpr int PROMPT = 0x0A; // light green on black
+constexpr int TEXT = 0x0B;     // light cyan on black
+constexpr int WARNING = 0x4E;  // yellow on red
+constexpr int WHITE = 0x0F;    // white on black
+constexpr int CREDIT = 0x0E;   // yellow on black
+constexpr int PROMPT = 0x0A;   // light green on black
 
 // Credits, each at most 63 characters so that it can be centred.
 constexpr const char* CREDIT_1 = "Tarnwick v1.1 - PCBoard Caller Log Viewer\n\n";
@@ -27,14 +26,14 @@ struct Segment {
 
 // The key help, one segment per write, from window row 8 down.
 constexpr Segment KEY_HELP[] = {
-    {TEXT, "  Use your arrow up ("}, {KEY, "\x18"}, {TEXT, ") and arrow down ("},
-    {KEY, "\x19"}, {TEXT, ") keys to scroll up \r\n"},
+    {TEXT, "  Use your arrow up ("}, {KEY_ATTR, "\x18"}, {TEXT, ") and arrow down ("},
+    {KEY_ATTR, "\x19"}, {TEXT, ") keys to scroll up \r\n"},
     {TEXT, "  and down through the log a line at a time.\r\n\n"},
-    {TEXT, "  Use your "}, {KEY, "PgUp"}, {TEXT, " and "}, {KEY, "PgDn"},
+    {TEXT, "  Use your "}, {KEY_ATTR, "PgUp"}, {TEXT, " and "}, {KEY_ATTR, "PgDn"},
     {TEXT, " keys to page through the log.\r\n\n"},
-    {TEXT, "  Use your "}, {KEY, "HOME"}, {TEXT, " and "}, {KEY, "END"},
+    {TEXT, "  Use your "}, {KEY_ATTR, "HOME"}, {TEXT, " and "}, {KEY_ATTR, "END"},
     {TEXT, " keys to go to the beginning or end.\r\n\n"},
-    {TEXT, "  "}, {KEY, "ALT-H"}, {TEXT, " displays this screen, "}, {KEY, "ALT-X"},
+    {TEXT, "  "}, {KEY_ATTR, "ALT-H"}, {TEXT, " displays this screen, "}, {KEY_ATTR, "ALT-X"},
     {TEXT, " exits from the program.\r\n\n\n"},
     {PROMPT, "  Press any key to exit from help..."},
 };
@@ -42,7 +41,7 @@ constexpr Segment KEY_HELP[] = {
 void show_fallback() {
   kit::clear_window(WHITE);
   kit::window_goto(5, 0);
-  kit::set_window_attr(KEY);
+  kit::set_window_attr(WARNING);
   kit::window_puts_centred(" Not enough memory for window save!! ");
   kit::window_goto(10, 0);
   kit::set_window_attr(TEXT);
@@ -56,7 +55,7 @@ void show_fallback() {
 }  // namespace
 
 void show_help() {
-  help_area = kit::save_area(2, 7, 22, 72);
+  help_area = kit::save_area(LOG_WINDOW.top, LOG_WINDOW.left, LOG_WINDOW.bottom, LOG_WINDOW.right);
   if (!help_area) {
     show_fallback();
     return;

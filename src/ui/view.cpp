@@ -2,20 +2,23 @@
 
 #include <algorithm>
 
-#include "app/startup.h"
+#include "app/program.h"
 #include "kit/display.h"
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "log/color_of_line.h"
-#include "log/line_table.h"
-#include "ui/frame.h"
 #include "ui/help.h"
-
-std::int16_t cur_line = 0;
 
 namespace {
 
+// Row r shows line cur_line + VIEW_ROWS - r whenever a key is awaited: the
+// bottom row line cur_line + 1, and the line just above the top row is
+// cur_line + ABOVE_TOP.
 constexpr int BOTTOM_ROW = VIEW_ROWS - 1;
+constexpr int ABOVE_TOP = VIEW_ROWS + 1;
+// PgDn rolls every line below the window, down to the oldest page, when
+// there are at most this many; with more it takes a full page step.
+constexpr int PGDN_ROLL_LIMIT = 20;
 
 // Chooses the line's colour and makes it the attribute of what follows.
 void set_line_colour(int line) {
@@ -39,13 +42,13 @@ void step_older() {
   --cur_line;
 }
 
-// One row toward newer lines: the rows move down, line cur_line + 20 enters
-// at the top.
+// One row toward newer lines: the rows move down, the line above the top
+// row enters at the top.
 void step_newer() {
-  set_line_colour(cur_line + 20);
+  set_line_colour(cur_line + ABOVE_TOP);
   kit::window_goto(0, 0);
   kit::scroll_window_line(1, 0, 0);
-  kit::window_printf(" %s", line_table[cur_line + 20]);
+  kit::window_printf(" %s", line_table[cur_line + ABOVE_TOP]);
   ++cur_line;
 }
 
@@ -54,16 +57,16 @@ void step_newer() {
 void step_up() {
   kit::window_goto(0, 0);
   kit::scroll_window_line(1, 0, 0);
-  set_line_colour(cur_line + 20);
-  kit::window_printf(" %s", line_table[cur_line + 20]);
+  set_line_colour(cur_line + ABOVE_TOP);
+  kit::window_printf(" %s", line_table[cur_line + ABOVE_TOP]);
   ++cur_line;
 }
 
 // Each one-row step of a page key reaches the screen on its own.
 void show_step() { kit::display().show(kit::screen()); }
 
-// Clears the window and prints 19 lines from `top` down, or as many as
-// there are down to line 0.
+// Clears the window and prints a window of lines from `top` down, or as
+// many as there are down to line 0.
 void redraw_from(int top) {
   kit::clear_window(LOG_WINDOW_ATTR);
   cur_line = static_cast<std::int16_t>(top);
@@ -74,7 +77,8 @@ void redraw_from(int top) {
 }
 
 void page_down() {
-  const int steps = cur_line >= 20 ? PAGE_STEP : cur_line + 1;
+  const int below = cur_line + 1;
+  const int steps = below > PGDN_ROLL_LIMIT ? PAGE_STEP : below;
   for (int i = 0; i < steps; ++i) {
     step_older();
     show_step();
@@ -83,7 +87,7 @@ void page_down() {
 
 // With no line above the top row (newer <= 0) nothing moves.
 void page_up() {
-  const std::int32_t newer = num_lines - cur_line - 20;
+  const std::int32_t newer = num_lines - cur_line - ABOVE_TOP;
   const std::int32_t steps = newer >= PAGE_STEP ? PAGE_STEP : newer;
   for (std::int32_t i = 0; i < steps; ++i) {
     step_newer();
@@ -95,8 +99,9 @@ void page_up() {
 
 void run_view() {
   // The newest lines from the top row down: a full window, or every line of
-  // a shorter log, line 0 included. A log of 20 lines or more leaves
-  // cur_line at num_lines - 20; a shorter one shows all it has, cur_line -1.
+  // a shorter log, line 0 included. A log that fills the window leaves
+  // cur_line at num_lines - ABOVE_TOP; a shorter one shows all it has,
+  // cur_line -1.
   cur_line = static_cast<std::int16_t>(num_lines - 1);
   std::int16_t printed = 0;
   while (cur_line >= 0 && printed < VIEW_ROWS) {
@@ -111,7 +116,8 @@ void run_view() {
         if (cur_line >= 1) step_older();
         break;
       case kit::PC_UP:
-        if (cur_line + 21 <= num_lines) step_up();
+        // Only when a line newer than the top row exists.
+        if (cur_line + ABOVE_TOP < num_lines) step_up();
         break;
       case kit::PC_PGDN: page_down(); break;
       case kit::PC_PGUP: page_up(); break;

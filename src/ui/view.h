@@ -1,13 +1,10 @@
 // The log view: the newest lines first, moved through with the keys.
 #pragma once
 
-#include <cstdint>
-
-// The index of the line just below the window's bottom row.
-extern std::int16_t cur_line;
+#include "ui/frame.h"
 
 // Full page step of PgUp and PgDn: one row of the old view stays in sight.
-constexpr int PAGE_STEP = 18;
+constexpr int PAGE_STEP = VIEW_ROWS - 1;
 
 // Prints the first page and runs the key loop; ends the run, never returns.
 [[noreturn]] void run_view();

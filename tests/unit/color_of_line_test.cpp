@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "log/line_table.h"
+#include "app/program.h"
 
 namespace {
 

@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/startup.h"
+#include "app/program.h"
 #include "kit/critical.h"
 #include "kit/keys.h"
-#include "log/line_table.h"
-#include "scripted_display.h"
-#include "ui/view.h"
+#include "program_run.h"
+#include "sys/faults.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +17,7 @@ namespace {
 
 class CriticalPromptTest : public ::testing::Test {
  protected:
-  ScriptedRun run;
+  ProgramScript run;
   fs::path log = fs::temp_directory_path() / ("tarnwick-prompt-" + std::to_string(getpid()));
 
   void SetUp() override {
@@ -28,7 +27,6 @@ class CriticalPromptTest : public ::testing::Test {
       text.resize(62, ' ');
       out << text << "\r\n";
     }
-    clear_line_table();
   }
   void TearDown() override { fs::remove(log); }
 
@@ -63,6 +61,8 @@ TEST_F(CriticalPromptTest, RetryRepeatsTheRead) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->at(8, 30).attr, 0x4F);
   EXPECT_EQ(box->at(12, 20).attr, 0x4F) << "white on red inside";
+  EXPECT_NE(row_text(*box, 10, 15, 64).find("Read fault on the caller log"), std::string::npos)
+      << "in the program's words";
   EXPECT_NE(row_text(*box, 13, 14, 65).find("[Abort]  [Retry]  [Ignore]  [Cancel]"), std::string::npos);
   EXPECT_EQ(std::string(line_table[0]).substr(0, 8), "record 0") << "nothing lost";
   EXPECT_EQ(std::string(line_table[29]).substr(0, 9), "record 29");

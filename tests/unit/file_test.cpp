@@ -3,13 +3,13 @@
 #include "sys/file.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sys/faults.h"
+#include "sys/state.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ class FileTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    for (int fd : open_) sys::file_close(fd);
-    sys::set_fault_injector(nullptr);
-    sys::set_critical_handler(nullptr);
+    sys::reset_services();  // closes what a test left open
     fs::remove_all(dir_);
   }
 
@@ -45,12 +44,9 @@ class FileTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
-  int open_bytes(const std::string& bytes) {
-    const int fd = sys::file_open_shared(write_file(bytes).c_str());
-    if (fd >= 0) open_.push_back(fd);
-    return fd;
-  }
+  int open_bytes(const std::string& bytes) { return sys::file_open_shared(write_file(bytes).c_str()); }
   static off_t position(int fd) { return lseek(fd, 0, SEEK_CUR); }
+  static bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
   // What one read of a record delivers, "<failed>" when it fails.
   static std::string read64(int fd, int* taken = nullptr) {
     char buffer[64];
@@ -60,7 +56,6 @@ class FileTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  std::vector<int> open_;
 };
 
 struct Delivery {
@@ -135,9 +130,12 @@ TEST_F(FileTest, ShortAnswersFromAPipeAreCompletedToAWholeRecord) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const std::string record = text_of(62, 'P') + "\r\n";
+  // The rest goes in once the reader has taken the first 30 bytes, so the
+  // first answer is short.
   std::thread writer([&] {
     EXPECT_EQ(write(ends[1], record.data(), 30), 30);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    int waiting = 0;
+    while (ioctl(ends[1], FIONREAD, &waiting) == 0 && waiting > 0) std::this_thread::yield();
     EXPECT_EQ(write(ends[1], record.data() + 30, 34), 34);
     close(ends[1]);
   });
@@ -165,7 +163,6 @@ TEST_F(FileTest, AFifoOpensWithoutWaitingAndHasNoLength) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int fd = sys::file_open_shared(fifo.c_str());  // would hang without a writer if blocking
   ASSERT_GE(fd, 0);
-  open_.push_back(fd);
   EXPECT_EQ(sys::file_length(fd), -1);
   EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
 }
@@ -177,7 +174,6 @@ TEST_F(FileTest, LengthAndSeekUse64BitOffsets) {
     GTEST_SKIP() << "the temp filesystem refuses a 5 GiB sparse file";
   const int fd = sys::file_open_shared(path.c_str());
   ASSERT_GE(fd, 0);
-  open_.push_back(fd);
   ASSERT_EQ(lseek(fd, 100, SEEK_SET), 100);
   EXPECT_EQ(sys::file_length(fd), five_gib);
   EXPECT_EQ(position(fd), 100);  // taking the length leaves the position
@@ -265,7 +261,23 @@ TEST_F(FileTest, IgnoreCannotOpenOrSeekButClosesQuietly) {
   EXPECT_EQ(sys::file_seek_end(fd, -64), -1);
   EXPECT_EQ(sys::file_close(fd), 0);
   sys::set_fault_injector(nullptr);
-  close(fd);  // the injected failure left it open
+  EXPECT_TRUE(is_open(fd)) << "the injected failure left it open";
+}
+
+// A fresh start closes the files that a run left open, and only those: a
+// number closed already may name another file by then.
+TEST_F(FileTest, AResetClosesWhatWasLeftOpen) {
+  const int left_open = open_bytes("left open");
+  const int closed = open_bytes("closed");
+  ASSERT_GE(left_open, 0);
+  ASSERT_GE(closed, 0);
+  ASSERT_EQ(sys::file_close(closed), 0);
+  const int other = ::open(write_file("other", "other").c_str(), O_RDONLY);
+  ASSERT_EQ(other, closed) << "the system hands out the lowest free number";
+  sys::reset_services();
+  EXPECT_FALSE(is_open(left_open));
+  EXPECT_TRUE(is_open(other));
+  ::close(other);
 }
 
 }  // namespace

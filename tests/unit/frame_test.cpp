@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/window.h"
-#include "scripted_display.h"
+#include "program_run.h"
 #include "ui/frame.h"
 
 using kit::Cell;
@@ -50,7 +50,7 @@ kit::Screen expected_frame() {
 }
 
 TEST(FrameTest, TheScreenAfterDrawFrame) {
-  ScriptedRun run;
+  ProgramScript run;
   draw_frame();
   const kit::Screen want = expected_frame();
   const kit::Screen& got = kit::screen();

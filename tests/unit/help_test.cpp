@@ -1,6 +1,8 @@
 // The help screen: its text, its colours, and the view put back after it.
 #include "ui/help.h"
 
+#include "app/program.h"
+#include "sys/faults.h"
 #include "view_fixture.h"
 
 namespace {
@@ -62,14 +64,16 @@ TEST_F(ViewTest, HelpPutsTheScreenBackAndSwallowsItsKey) {
   const kit::Screen before = kit::screen();
   const int at = cur_line;
 
-  kit::reset_kit();
+  run.restart();
+  numbered_lines(100);
   view({kit::PC_DOWN, kit::PC_ALT_H, kit::PC_ALT_X});
   EXPECT_EQ(ended_with, -1) << "Alt-X on the help only closes it";
   EXPECT_EQ(kit::screen().cells, before.cells);
   EXPECT_EQ(cur_line, at);
   EXPECT_EQ(help_area, nullptr);
 
-  kit::reset_kit();
+  run.restart();
+  numbered_lines(100);
   view({kit::PC_DOWN, kit::PC_ALT_H, kit::PC_DOWN, kit::PC_ALT_H, kit::PC_ALT_H, kit::PC_UP, kit::PC_DOWN});
   EXPECT_EQ(kit::screen().cells, before.cells) << "the closing keys did nothing else";
 }

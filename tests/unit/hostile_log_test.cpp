@@ -12,11 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/startup.h"
+#include "app/program.h"
 #include "kit/keys.h"
-#include "log/line_table.h"
-#include "scripted_display.h"
-#include "ui/view.h"
+#include "program_run.h"
+#include "sys/faults.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +35,7 @@ std::string records(int from, int to) {
 
 class HostileLogTest : public ::testing::Test {
  protected:
-  ScriptedRun run;
+  ProgramScript run;
   fs::path dir;
   fs::path log;
   std::string output;
@@ -45,8 +44,6 @@ class HostileLogTest : public ::testing::Test {
     char name[] = "/tmp/tarnwick-hostile-XXXXXX";
     dir = mkdtemp(name);
     log = dir / "CALLER";
-    clear_line_table();
-    num_lines = 0;
   }
   void TearDown() override { fs::remove_all(dir); }
 

@@ -18,11 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "app/startup.h"
-#include "kit/init.h"
 #include "kit/screen.h"
 #include "kit/window.h"
-#include "log/line_table.h"
 #include "scripted_display.h"
 #include "sys/faults.h"
 #include "sys/file.h"
@@ -76,22 +75,14 @@ bool is_open(int fd) { return fcntl(fd, F_GETFD) != -1; }
 class LoadLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::reset_kit();
-    clear_line_table();
-    sys::set_fault_injector(nullptr);
-    sys::set_critical_handler(nullptr);
+    reset_program();
     kit::open_window(2, 7, 22, 72, 0x00, 0x71, 0x07);
     std::string pattern = (fs::temp_directory_path() / "tarnwick-load-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
   void TearDown() override {
-    if (opened_ >= 0 && is_open(opened_)) close(opened_);
-    opened_ = -1;
-    sys::set_fault_injector(nullptr);
-    sys::set_critical_handler(nullptr);
-    kit::reset_kit();
-    clear_line_table();
+    reset_program();  // closes a log that a test left open
     fs::remove_all(dir_);
   }
 
@@ -102,11 +93,11 @@ class LoadLogTest : public ::testing::Test {
     open_log_at(path);
   }
   void open_log_at(const fs::path& path) {
-    log_fd = opened_ = sys::file_open_shared(path.c_str());
+    log_fd = sys::file_open_shared(path.c_str());
     ASSERT_GE(log_fd, 0);
     const std::int64_t length = sys::file_length(log_fd);
     ASSERT_GE(length, 0);
-    num_lines = static_cast<std::int32_t>(std::min<std::int64_t>(length / RECORD_SIZE, MAX_LINES));
+    num_lines = lines_to_load(length);
   }
 
   // Slots 0 .. k-1 hold `lines`, every later slot is an empty line.
@@ -146,7 +137,6 @@ class LoadLogTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  int opened_ = -1;
 };
 
 struct LoadCase {

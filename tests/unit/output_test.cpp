@@ -5,6 +5,7 @@
 #include "kit/area.h"
 #include "kit/window.h"
 #include "scripted_display.h"
+#include "sys/faults.h"
 
 using kit::Cell;
 using kit::screen;

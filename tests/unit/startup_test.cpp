@@ -8,11 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/startup.h"
+#include "app/program.h"
 #include "kit/keys.h"
-#include "log/line_table.h"
-#include "scripted_display.h"
-#include "ui/view.h"
+#include "program_run.h"
+#include "sys/faults.h"
 
 namespace fs = std::filesystem;
 
@@ -20,15 +19,12 @@ namespace {
 
 class StartupTest : public ::testing::Test {
  protected:
-  ScriptedRun run;
+  ProgramScript run;
   fs::path dir;
 
   void SetUp() override {
     char name[] = "/tmp/tarnwick-startup-XXXXXX";
     dir = mkdtemp(name);
-    clear_line_table();
-    num_lines = 0;
-    saved_screen = nullptr;
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -46,7 +42,7 @@ TEST_F(StartupTest, LineCountFromTheLength) {
       {1344, 21},   {44799, 699}, {44800, 700},  {44864, 700}, {64 * 5000, 700},
   };
   for (const auto& [bytes, lines] : cases) {
-    kit::reset_kit();
+    run.restart();
     const fs::path log = log_of(bytes);
     // Alt-X ends the view when the log is long enough for the key loop.
     run.display.keys = {kit::PC_ALT_X};
@@ -111,7 +107,7 @@ TEST_F(StartupTest, KitRefusals) {
       {kit::Probe::unknown_type, false, 255},
   };
   for (const Case& c : cases) {
-    kit::reset_kit();
+    run.restart();
     run.display.probe_result = c.probe;
     sys::set_fault_injector([&](sys::Op op) { return c.no_memory && op == sys::Op::allocate ? ENOMEM : 0; });
     testing::internal::CaptureStderr();

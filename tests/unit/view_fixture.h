@@ -9,21 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/program.h"
 #include "kit/keys.h"
 #include "kit/window.h"
-#include "log/color_of_line.h"
-#include "log/line_table.h"
-#include "scripted_display.h"
+#include "program_run.h"
 #include "ui/frame.h"
 #include "ui/view.h"
 
 class ViewTest : public ::testing::Test {
  protected:
-  ScriptedRun run;
+  ProgramScript run;
   int ended_with = -1;  // the status, when the run ended
-
-  void SetUp() override { clear_line_table(); }
 
   // Lines "line 0", "line 1", ... in a table of n lines.
   static void numbered_lines(int n) {

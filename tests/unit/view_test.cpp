@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewTest, AltXEndsTheRunOfAShortLog) {
   for (int n : {0, 5, 20}) {
-    kit::reset_kit();
+    run.restart();
     ended_with = -1;
     numbered_lines(n);
     view({PC_HOME, PC_ALT_X});
@@ -156,7 +156,7 @@ TEST_F(ViewTest, EveryStepOfAPageKeyReachesTheScreen) {
       {20, {}, PC_PGDN, 1},
   };
   for (const Case& c : cases) {
-    kit::reset_kit();
+    run.restart();
     numbered_lines(c.lines);
     EXPECT_EQ(pictures_during(run.display, c.before, c.key), c.steps) << c.lines;
   }
@@ -167,8 +167,9 @@ TEST_F(ViewTest, HomeAndEndRedrawEvenWhenTheirPageIsShown) {
   std::strcpy(line_table[99], "changed");
   view({PC_END, PC_HOME});
   EXPECT_EQ(row(0), "changed");
+  run.restart();
+  numbered_lines(100);
   std::strcpy(line_table[0], "also changed");
-  kit::reset_kit();
   view({PC_END, PC_END});
   EXPECT_EQ(row(18), "also changed");
   EXPECT_EQ(cur_line, -1);
@@ -193,15 +194,19 @@ TEST_F(ViewTest, EachLineInItsOwnColour) {
 }
 
 TEST_F(ViewTest, UpOpensItsRowBeforeChoosingTheNewColour) {
-  numbered_lines(100);
-  std::strcpy(line_table[80], "Completed");  // printed by Down, white
-  std::strcpy(line_table[99], "(D)");        // brought back by Up, yellow
+  auto lines = [] {
+    numbered_lines(100);
+    std::strcpy(line_table[80], "Completed");  // printed by Down, white
+    std::strcpy(line_table[99], "(D)");        // brought back by Up, yellow
+  };
+  lines();
   view({PC_DOWN, PC_UP});
   const kit::Screen& s = kit::screen();
   EXPECT_EQ(s.at(3, 9), (kit::Cell{'(', 0x0E}));
   EXPECT_EQ(s.at(3, 20).attr, 0x0F) << "the blank row opened in the previous attribute";
 
-  kit::reset_kit();
+  run.restart();
+  lines();
   view({PC_DOWN, PC_PGUP});
   EXPECT_EQ(kit::screen().at(3, 20).attr, 0x0E) << "PgUp chooses the colour first";
 }

@@ -3,6 +3,7 @@
 
 #include "kit/window.h"
 #include "scripted_display.h"
+#include "sys/faults.h"
 
 using kit::Cell;
 using kit::Rect;
@@ -41,7 +42,7 @@ TEST_F(WindowTest, OpeningEffectShowsEachStepThenPauses) {
   EXPECT_EQ(first.at(10, 37).attr, kit::BLANK_ATTR);
   // The end picture equals a plain open.
   const kit::Screen effect = screen();
-  kit::reset_kit();
+  run.restart();
   kit::open_window(2, 7, 22, 72, 0, 0x71, 0x07);
   EXPECT_EQ(screen().cells, effect.cells);
 }
@@ -53,7 +54,7 @@ TEST_F(WindowTest, BordersOfEveryStyle) {
                                       {0xD5, 0xB8, 0xD4, 0xBE},
                                       {0xDC, 0xDC, 0xDF, 0xDF}};
   for (int style = 0; style < 5; ++style) {
-    kit::reset_kit();
+    run.restart();
     ASSERT_NE(kit::open_window(1, 1, 4, 6, style, 0x1F, 0x07), 0);
     EXPECT_EQ(screen().at(1, 1).ch, corners[style][0]) << style;
     EXPECT_EQ(screen().at(1, 6).ch, corners[style][1]) << style;
@@ -63,7 +64,7 @@ TEST_F(WindowTest, BordersOfEveryStyle) {
     EXPECT_EQ(screen().cursor_row, 2);
     EXPECT_EQ(screen().cursor_col, 2);
   }
-  kit::reset_kit();
+  run.restart();
   ASSERT_NE(kit::open_window(3, 3, 3, 3, 5, 0x1F, 0x30), 0) << "borderless may be one cell";
   EXPECT_EQ(screen().at(3, 3), (Cell{' ', 0x30}));
 }
@@ -116,7 +117,7 @@ TEST_F(WindowTest, ShadowStripsAreClippedToTheScreen) {
       {{20, 10, 24, 20}, {{21, 21, 24, 22}}},
   };
   for (const ShadowCase& c : cases) {
-    kit::reset_kit();
+    run.restart();
     kit::open_window(0, 0, 24, 79, 5, 0x1F, 0x9F);  // blinking background cells
     kit::open_window(c.window.top, c.window.left, c.window.bottom, c.window.right, 0, 0x71, 0x07);
     const kit::Screen before = screen();

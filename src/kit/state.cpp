@@ -1,0 +1,7 @@
+#include "kit/state.h"
+
+namespace kit {
+
+KitState the_kit_state;
+
+}  // namespace kit

@@ -1,0 +1,28 @@
+// Everything the services keep between calls, in one place: the hooks that
+// the kit and tests install, and the files that are open.
+#pragma once
+
+#include <vector>
+
+#include "sys/console.h"
+#include "sys/faults.h"
+
+namespace sys {
+
+struct ServiceState {
+  FaultInjector fault_injector;
+  CriticalHandler critical_handler;
+  ExitHook exit_hook;
+  RunEnder run_ender;
+  std::vector<int> open_files;  // handles from file_open_shared, not closed yet
+};
+
+// The services' state of this run.
+extern ServiceState the_service_state;
+inline ServiceState& service_state() { return the_service_state; }
+
+// The services as at the start of the process, for a fresh in-process run:
+// the files still open closed, and no hook, injector or handler installed.
+void reset_services();
+
+}  // namespace sys
