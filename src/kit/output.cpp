@@ -1,4 +1,5 @@
 // Output into the active window: the cursor, text, clearing and scrolling.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,12 +19,13 @@ Cell& interior_cell(const Window& w, int row, int col) {
   return screen().at(in.top + row, in.left + col);
 }
 
+// An interior row's cells lie side by side in the model.
 void fill_row(const Window& w, int row, std::uint8_t attr) {
-  for (int c = 0; c < w.cols(); ++c) interior_cell(w, row, c) = Cell{' ', attr};
+  std::fill_n(&interior_cell(w, row, 0), w.cols(), Cell{' ', attr});
 }
 
 void copy_row(const Window& w, int from, int to) {
-  for (int c = 0; c < w.cols(); ++c) interior_cell(w, to, c) = interior_cell(w, from, c);
+  std::copy_n(&interior_cell(w, from, 0), w.cols(), &interior_cell(w, to, 0));
 }
 
 // Rows first..last move one row up (first leaves), last becomes blank.

@@ -43,16 +43,14 @@ void draw_rect(const Rect& r, int style, std::uint8_t border_attr, std::uint8_t 
     }
     inner = Rect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1};
   }
+  // Every rectangle drawn lies inside the window's, on the screen.
+  const int width = inner.right - inner.left + 1;
+  if (width <= 0) return;
   for (int row = inner.top; row <= inner.bottom; ++row)
-    for (int c = inner.left; c <= inner.right; ++c) put(row, c, ' ', interior_attr);
+    std::fill_n(&screen().at(row, inner.left), width, Cell{' ', interior_attr});
 }
 
 }  // namespace
-
-Rect Window::interior() const {
-  if (!bordered()) return outer;
-  return Rect{outer.top + 1, outer.left + 1, outer.bottom - 1, outer.right - 1};
-}
 
 Window* active_window() {
   const auto& windows = kit_state().windows;
@@ -117,6 +115,7 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
 
   auto w = std::make_unique<Window>();
   w->outer = outer;
+  w->inner = style == STYLE_NONE ? outer : Rect{top + 1, left + 1, bottom - 1, right - 1};
   w->style = style;
   w->border_attr = static_cast<std::uint8_t>(border_attr);
   w->own_attr = static_cast<std::uint8_t>(interior_attr);

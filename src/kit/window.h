@@ -31,6 +31,7 @@ struct Rect {
 
 struct Window {
   Rect outer;
+  Rect inner;  // the interior: inside the border, or the whole of a borderless one
   int style;
   std::uint8_t border_attr;
   std::uint8_t own_attr;   // the interior attribute it was opened with
@@ -42,9 +43,9 @@ struct Window {
   std::vector<std::pair<int, Cell>> under_shadow;  // screen index, old cell
 
   bool bordered() const { return style != STYLE_NONE; }
-  Rect interior() const;
-  int rows() const { const Rect r = interior(); return r.bottom - r.top + 1; }
-  int cols() const { const Rect r = interior(); return r.right - r.left + 1; }
+  const Rect& interior() const { return inner; }
+  int rows() const { return inner.bottom - inner.top + 1; }
+  int cols() const { return inner.right - inner.left + 1; }
 };
 
 // The active window, or null when none is open.
