@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "app/startup.h"
@@ -23,15 +23,14 @@ struct KeysRanOut {};
 
 class FuzzDisplay final : public kit::Display {
  public:
-  std::deque<std::uint16_t> keys;
+  std::vector<std::uint16_t> keys;
+  std::size_t next = 0;
   kit::Probe probe() override { return kit::Probe::ready; }
   void begin() override {}
   void show(const kit::Screen&) override {}
   std::uint16_t next_key(kit::KeyWait) override {
-    if (keys.empty()) throw KeysRanOut{};
-    const std::uint16_t k = keys.front();
-    keys.pop_front();
-    return k;
+    if (next == keys.size()) throw KeysRanOut{};
+    return keys[next++];
   }
   void pause_ms(int) override {}
   void beep() override {}
@@ -57,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reset_program();
   kit::set_display(&display);
   sys::set_run_ender([](int) { throw RunEnded{}; });
-  display.keys.clear();
   for (std::size_t i = 0; i + 1 < keys.size(); i += 2) {
     const auto b = static_cast<std::uint8_t>(keys[i]);
     const auto code = static_cast<std::uint16_t>(b << 8 | static_cast<std::uint8_t>(keys[i + 1]));
@@ -77,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (slot >= num_lines && line_table[slot][0] != '\0') std::abort();
   }
   // Whatever the run left (the screen it saved, the help's copy of the
-  // window, the open log) goes here, so nothing carries into the next input.
+  // window, the open log) goes here, so nothing carries into the next input
+  // and every input gives back all the memory it took.
   reset_program();
+  display.keys = {};
+  display.next = 0;
   return 0;
 }
