@@ -67,10 +67,12 @@ void TerminalDisplay::begin() {
   decoder_ = KeyDecoder(glyphs_->utf8() ? InputEncoding::utf8 : InputEncoding::eight_bit, keys_of_entry(caps.keys));
   auto_margins_off_ = caps.am && !caps.xenl && !caps.rmam.empty();
 
+  // Signals watched before the size is read: a resize after the read is then
+  // seen, and one before it at worst draws the screen once more.
+  Tty::watch_signals();
   int rows = 0, cols = 0;
   terminal_size(rows, cols);
   shown_.forget(rows, cols);
-  Tty::watch_signals();
   begun_ = true;
   enter();
   show(kit::screen());
@@ -163,7 +165,9 @@ void TerminalDisplay::read_input() {
 
 void TerminalDisplay::handle_signals() {
   if (Tty::take_suspend()) suspend();
-  if (Tty::take_resize()) resized();
+  // The size is read after the flag is taken, so a resize that comes while
+  // the screen is drawn for the last one sets it again and is drawn for too.
+  while (Tty::take_resize()) resized();
 }
 
 void TerminalDisplay::suspend() {
@@ -173,10 +177,12 @@ void TerminalDisplay::suspend() {
   // size it has come back.
   tty_.save_modes();
   rescue::update_modes(tty_.saved_modes());
+  // A resize from before is in the size read now; one that comes after the
+  // read stays pending and is drawn for.
+  Tty::take_resize();
   int rows = 0, cols = 0;
   terminal_size(rows, cols);
   shown_.forget(rows, cols);
-  Tty::take_resize();
   enter();
   paint();
   flush();

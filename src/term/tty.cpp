@@ -104,7 +104,15 @@ Tty::Event Tty::wait(std::chrono::microseconds timeout) const {
     if (n < 0 && errno == EINTR) continue;  // the flags say whether it was ours
     if (n == 0) return Event::timeout;
     if (n < 0) return Event::input;  // let the read find out what is wrong
-    if (count == 2 && (fds[1].revents & POLLIN) != 0) continue;
+    if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+      // The handler sets its flag before it writes the byte, so the flags
+      // say what the bytes meant. A byte left from a signal whose flag was
+      // already taken (one that came while the last was handled) is stale:
+      // were it left in the pipe, every poll would wake for it at once and
+      // the terminal's input would never be read again.
+      drain_wake_pipe();
+      continue;
+    }
     return Event::input;
   }
 }
