@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
 
-if(TARNWICK_TESTS)
+if(BUILD_TESTING)
   # Installs into a scratch prefix and builds, inspects and unpacks the
   # package; in both, the installed viewers must run and the page must read.
   add_test(NAME package.install_and_deb

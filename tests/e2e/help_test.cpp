@@ -101,9 +101,16 @@ TEST_P(HelpTest, AnyKeyPutsTheScreenBackCellForCell) {
     const ScreenExpectation before = open_help(run);
     run.send(c.key);
     run.wait_until([&] { return before.matches(run.screen()); });
-    run.wait_until([] { return false; }, std::chrono::milliseconds(300));  // a stray move shows
-    EXPECT_TRUE(screen_matches(run.screen(), before)) << "the help's key acted on the view";
+    EXPECT_TRUE(screen_matches(run.screen(), before)) << "the help was not closed";
+    // Down and Up again: each shows only after the closing key has done all it does, and
+    // from where the view stood, so a stray move of the closing key shows in their pictures.
+    run.send("\x1b[B");
+    run.wait_until([&] { return view_at(16).matches(run.screen()); });
+    EXPECT_TRUE(screen_matches(run.screen(), view_at(16))) << "the help's key acted on the view";
     ASSERT_TRUE(run.running()) << "the help's key ended the run: " << describe(run.exit_status());
+    run.send("\x1b[A");
+    ASSERT_TRUE(run.wait_until([&] { return view_at(17).matches(run.screen()); }))
+        << screen_matches(run.screen(), view_at(17)).message();
   }
 
   // The view goes on from where it stood.

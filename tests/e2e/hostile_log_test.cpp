@@ -60,15 +60,23 @@ TEST_P(HostileLogTest, EveryByteIsAGlyphInItsOwnCell) {
   for (auto line = hostile.rbegin(); line != hostile.rend(); ++line) bytes += caller_record(line->record_text);
   const auto log = write_log("CALLER", bytes);
 
-  ScreenExpectation want = expected_frame();
-  for (std::size_t i = 0; i < hostile.size(); ++i) {
-    std::string shown = hostile[i].shown;
-    shown.resize(62, ' ');
-    const int row = LOG_INTERIOR.top + static_cast<int>(i);
-    want.cell(row, LOG_INTERIOR.left, ' ', ANY_ATTR)
-        .text(row, LOG_INTERIOR.left + 1, shown, ANY_ATTR)
-        .cell(row, LOG_INTERIOR.right, ' ', ANY_ATTR);
-  }
+  // The frame, and the hostile lines from the top row on with the view `down` lines down
+  // from the newest page (the older lines below them are not checked).
+  const auto view_moved = [&](std::size_t down) {
+    ScreenExpectation want = expected_frame();
+    for (std::size_t i = down; i < hostile.size(); ++i) {
+      std::string shown = hostile[i].shown;
+      shown.resize(62, ' ');
+      const int row = LOG_INTERIOR.top + static_cast<int>(i - down);
+      want.cell(row, LOG_INTERIOR.left, ' ', ANY_ATTR)
+          .text(row, LOG_INTERIOR.left + 1, shown, ANY_ATTR)
+          .cell(row, LOG_INTERIOR.right, ' ', ANY_ATTR);
+    }
+    return want;
+  };
+  const ScreenExpectation want = view_moved(0);
+  const ScreenExpectation one_down = view_moved(1);
+  const ScreenExpectation oldest_page = view_moved(2);  // 21 lines: the oldest page starts 2 down
   PtySession run(viewer(), {.args = {log.string()}});
   auto check_screen = [&](const char* when) {
     SCOPED_TRACE(when);
@@ -90,12 +98,17 @@ TEST_P(HostileLogTest, EveryByteIsAGlyphInItsOwnCell) {
   check_screen("first page");
 
   // The lines again through the one-row scrolls and through the full redraws.
-  run.send("\x1b[B\x1b[A");
-  run.wait_until([] { return false; }, std::chrono::milliseconds(300));
+  // Each key's own picture is seen before the next key goes.
+  run.send("\x1b[B");
+  EXPECT_TRUE(run.wait_until([&] { return one_down.matches(run.screen()); }))
+      << screen_matches(run.screen(), one_down).message();
+  run.send("\x1b[A");
   run.wait_until([&] { return want.matches(run.screen()); });
   check_screen("after Down and Up");
-  run.send("\x1b[F\x1b[H");
-  run.wait_until([] { return false; }, std::chrono::milliseconds(300));
+  run.send("\x1b[F");
+  EXPECT_TRUE(run.wait_until([&] { return oldest_page.matches(run.screen()); }))
+      << screen_matches(run.screen(), oldest_page).message();
+  run.send("\x1b[H");
   run.wait_until([&] { return want.matches(run.screen()); });
   check_screen("after End and Home");
 

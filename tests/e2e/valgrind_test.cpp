@@ -28,9 +28,26 @@ TEST(ValgrindTest, ASessionThroughEveryKeyIsClean) {
   const ScreenExpectation frame = expected_frame();
   ASSERT_TRUE(run.wait_until([&] { return frame.matches(run.screen()); }, slow))
       << run.screen().dump();
-  for (const char* key : {"\x1b[6~", "\x1b[B", "\x1b[F", "\x1b[A", "\x1b[5~", "\x1b[H", "\x1bh", "q"}) {
-    run.send(key);
-    run.wait_until([] { return false; }, std::chrono::milliseconds(300));
+  // Each key's picture is waited for before the next key goes: 100 lines, the newest page at
+  // 80, 18 lines a page.
+  const std::vector<std::string> lines = caller_lines(100);
+  const auto view_at = [&](int cur_line) { return log_window_showing(lines_in_view(lines, cur_line)); };
+  const struct {
+    const char* key;
+    int cur_line;  // afterwards; -2: the help is open
+  } steps[] = {{"\x1b[6~", 62}, {"\x1b[B", 61}, {"\x1b[F", -1}, {"\x1b[A", 0},
+               {"\x1b[5~", 18}, {"\x1b[H", 80}, {"\x1bh", -2}, {"q", 80}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.key + 1);
+    run.send(step.key);
+    if (step.cur_line == -2) {
+      ASSERT_TRUE(run.wait_for_text(LOG_INTERIOR.top + 18, "Press any key to exit from help", slow))
+          << run.screen().dump();
+    } else {
+      const ScreenExpectation want = view_at(step.cur_line);
+      ASSERT_TRUE(run.wait_until([&] { return want.matches(run.screen()); }, slow))
+          << screen_matches(run.screen(), want).message();
+    }
   }
   run.send("\x1bx");
   ASSERT_TRUE(run.wait_for_exit(slow)) << run.screen().dump();

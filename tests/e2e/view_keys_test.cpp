@@ -1,5 +1,8 @@
 // One session through every key of the view, each as the raw bytes a terminal sends, with the
 // rows checked after each key: row r shows line cur_line + 19 - r.
+#include <chrono>
+#include <thread>
+
 #include "pty_session.h"
 #include "session_checks.h"
 #include "viewer_frame.h"
@@ -20,9 +23,15 @@ class ViewKeysTest : public ViewerTest {
         .fill({LOG_INTERIOR.top, LOG_INTERIOR.right, LOG_INTERIOR.bottom, LOG_INTERIOR.right}, ' ', ANY_ATTR);
   }
 
-  // Long enough for a wrong move of a key that should change nothing to reach the screen.
-  static void settle(PtySession& run) {
-    run.wait_until([] { return false; }, std::chrono::milliseconds(300));
+  // After a key that should change nothing: Alt-H and a key to close the help again. The
+  // help shows only once the viewer has read and acted on every key before it, and puts back
+  // the screen as it was then, a wrong move of the key included.
+  static void after_round_trip(PtySession& run, const ScreenExpectation& want) {
+    run.send("\x1bh");
+    EXPECT_TRUE(run.wait_for_text(LOG_INTERIOR.top + 18, "Press any key to exit from help"))
+        << run.screen().dump();
+    run.send("q");
+    run.wait_until([&] { return want.matches(run.screen()); });
   }
 };
 
@@ -37,7 +46,7 @@ TEST_P(ViewKeysTest, EveryKeyMovesTheViewToItsLimits) {
     const char* what;
     const char* keys;
     int cur_line;      // afterwards
-    bool no_change;    // the view stands still: give a wrong move time to show
+    bool no_change;    // the view stands still: a round trip through the help proves the key was read
   } steps[] = {
       {"Up on the newest page", "\x1b[A", NEWEST_PAGE, true},
       {"PgUp on the newest page", "\x1b[5~", NEWEST_PAGE, true},
@@ -83,24 +92,25 @@ TEST_P(ViewKeysTest, EveryKeyMovesTheViewToItsLimits) {
     run.send(step.keys);
     const ScreenExpectation want = view_at(lines, step.cur_line);
     run.wait_until([&] { return want.matches(run.screen()); });
-    if (step.no_change) settle(run);
+    if (step.no_change) after_round_trip(run, want);
     ASSERT_TRUE(screen_matches(run.screen(), want)) << "want cur_line " << step.cur_line;
     ASSERT_TRUE(run.running()) << describe(run.exit_status());
   }
   EXPECT_TRUE(screen_matches(run.screen(), expected_frame()));
 
-  // Esc alone changes nothing, and the key after it acts as itself.
+  // Esc alone changes nothing, and the key after it acts as itself: the view holds a lone Esc
+  // for the key after it, however long, so Down one line from where the view stood shows both.
   run.send("\x1b");
-  settle(run);
-  EXPECT_TRUE(screen_matches(run.screen(), view_at(lines, 38)));
   run.send("\x1b[B");
   run.wait_until([&] { return view_at(lines, 37).matches(run.screen()); });
   EXPECT_TRUE(screen_matches(run.screen(), view_at(lines, 37))) << "Down after a lone Esc";
   ASSERT_TRUE(run.running()) << describe(run.exit_status());
 
-  // Esc, and x well after the escape delay, is Alt-X for a terminal that sends no Alt.
+  // Esc, and x well after the escape delay, is Alt-X for a terminal that sends no Alt. The
+  // pause is part of the typing, not a wait for the screen: were the viewer slow to read the
+  // Esc, it would see Esc x together, which is Alt-X as well.
   run.send("\x1b");
-  settle(run);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
   ASSERT_TRUE(run.running());
   run.send("x");
   ASSERT_TRUE(run.wait_for_exit()) << "Esc then x did not end the run:\n" << run.screen().dump();

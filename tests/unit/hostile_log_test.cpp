@@ -84,18 +84,27 @@ TEST_F(HostileLogTest, AFileWithoutReadPermissionCannotBeOpened) {
   EXPECT_EQ(run.display.begun, 0);
 }
 
-TEST_F(HostileLogTest, ASparseLogOverFourGigabytesShowsItsNewestLines) {
-  {
-    std::ofstream out(log, std::ios::binary);
-    out.seekp((5LL << 30) - 64 * 30);
-    out << records(0, 30);
-    if (!out) GTEST_SKIP() << "the filesystem refuses a 5 GiB sparse file";
+// Sparse logs whose last 30 records are text: over 4 GiB a byte offset needs
+// more than 32 bits, and at 256 GiB so does the count of 64-byte records
+// (2^32 of them), which would wrap to the 30 at the end.
+TEST_F(HostileLogTest, ASparseLogOfManyGigabytesShowsItsNewestLines) {
+  for (const int gib : {5, 256}) {
+    SCOPED_TRACE(std::to_string(gib) + " GiB");
+    {
+      const std::int64_t length = (std::int64_t{gib} << 30) + (gib == 256 ? 64 * 30 : 0);
+      std::ofstream out(log, std::ios::binary | std::ios::trunc);
+      out.seekp(length - 64 * 30);
+      out << records(0, 30);
+      if (!out) GTEST_SKIP() << "the filesystem refuses a " << gib << " GiB sparse file";
+    }
+    run.restart();
+    run_on(log);
+    EXPECT_EQ(num_lines, 700);
+    EXPECT_EQ(window_row(0).substr(0, 11), " record 29 ");
+    EXPECT_EQ(std::string(line_table[699]).substr(0, 9), "record 29");
+    EXPECT_EQ(std::string(line_table[670]).substr(0, 9), "record 0 ");
+    EXPECT_EQ(line_table[0][0], '\0') << "the holes read as NULs: empty lines";
   }
-  run_on(log);
-  EXPECT_EQ(num_lines, 700);
-  EXPECT_EQ(window_row(0).substr(0, 11), " record 29 ");
-  EXPECT_EQ(std::string(line_table[699]).substr(0, 9), "record 29");
-  EXPECT_EQ(line_table[0][0], '\0') << "the holes read as NULs: empty lines";
 }
 
 TEST_F(HostileLogTest, ALogTruncatedBeforeTheSeekTakesTheSeekErrorPath) {

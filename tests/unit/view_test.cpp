@@ -114,6 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"PgDnFullStepAtTwenty", 40, {PC_PGDN}, 2},
         KeyCase{"PgDnAfterAFullStepRollsToTheOldest", 40, {PC_PGDN, PC_PGDN}, -1},
         KeyCase{"PgDnAtNineteenRollsTwenty", 39, {PC_PGDN}, -1},
+        // From the oldest page (cur_line -1) a log of N lines has N - 19 lines above the top
+        // row: a full step of 18 takes 18 or more of them, fewer take them all.
+        KeyCase{"PgUpWithTwentyAbove", 39, {PC_END, PC_PGUP}, 17},
+        KeyCase{"PgUpWithNineteenAbove", 38, {PC_END, PC_PGUP}, 17},
         KeyCase{"PgUpWithEighteenAbove", 37, {PC_END, PC_PGUP}, 17},
         KeyCase{"PgUpWithSeventeenAbove", 36, {PC_END, PC_PGUP}, 16},
         KeyCase{"PgUpFullStepFarFromTheTop", 700, {PC_END, PC_PGUP}, 17},
@@ -152,6 +156,8 @@ TEST_F(ViewTest, EveryStepOfAPageKeyReachesTheScreen) {
       {39, {}, PC_PGDN, 20},
       {36, {PC_END}, PC_PGUP, 17},
       {37, {PC_END}, PC_PGUP, 18},
+      {38, {PC_END}, PC_PGUP, 18},
+      {39, {PC_END}, PC_PGUP, 18},
       {21, {PC_END}, PC_PGDN, 0},
       {20, {}, PC_PGDN, 1},
   };
