@@ -4,7 +4,6 @@
 #include <set>
 
 #include "cp437_text.h"
-#include "kit/cp437.h"
 
 namespace e2e {
 namespace {
@@ -70,7 +69,7 @@ std::vector<Mismatch> ScreenExpectation::mismatches(const VtermScreen& screen, O
           want->attr == ANY_ATTR ? "any attribute" : show_attr(static_cast<std::uint8_t>(want->attr), false);
       const std::string wanted_char =
           want->ch == ANY_CHAR ? "any char"
-                               : show_char(want->ch, kit::cp437_to_unicode(static_cast<std::uint8_t>(want->ch)));
+                               : show_char(want->ch, cp437_glyph(static_cast<unsigned char>(want->ch)));
       out.push_back({row, col,
                      "row " + std::to_string(row) + " col " + std::to_string(col) + ": got " +
                          show_char(got.ch, got.glyph) + " " + show_attr(got.attr, got.bright_background) +

@@ -11,8 +11,9 @@ namespace e2e {
 // Where the log lines go: 19 rows of 64 columns.
 inline constexpr Rect LOG_INTERIOR{3, 8, 21, 71};
 
-// Every cell of the screen outside the log window's interior: the double frame with the title
-// and the notice, the log window's border with the key hint, its shadow, and the blue rest.
+// Every cell of the screen outside the log window's interior, from the golden screen of an
+// empty log: the double frame with the title and the notice, the log window's border with the
+// key hint, its shadow, and the blue rest.
 ScreenExpectation expected_frame();
 
 // The log window's interior showing `lines`, the first on the top row: each row a blank, the

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "cp437_text.h"
-#include "kit/cp437.h"
 
 namespace e2e {
 namespace {
@@ -132,7 +131,7 @@ Cell VtermScreen::cell(int row, int col) const {
 
   Cell out;
   out.glyph = vc.chars[0] == 0 ? U' ' : static_cast<char32_t>(vc.chars[0]);
-  out.ch = vc.chars[1] != 0 ? -1 : kit::unicode_to_cp437(out.glyph);
+  out.ch = vc.chars[1] != 0 ? -1 : cp437_byte(out.glyph);
 
   int fg = pc_colour(screen_, vc.fg, DEFAULT_FG);
   int bg = pc_colour(screen_, vc.bg, DEFAULT_BG);
@@ -148,7 +147,7 @@ std::string VtermScreen::row_text(int row) const {
   std::string text;
   for (int col = 0; col < cols_; ++col) {
     const Cell c = cell(row, col);
-    append_utf8(text, c.ch >= 0 ? kit::cp437_to_unicode(static_cast<std::uint8_t>(c.ch)) : c.glyph);
+    append_utf8(text, c.ch >= 0 ? cp437_glyph(static_cast<unsigned char>(c.ch)) : c.glyph);
   }
   return text;
 }

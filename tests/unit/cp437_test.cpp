@@ -58,7 +58,10 @@ constexpr Glyph GLYPHS[] = {
     {0xD8, 0x256A},  // ╪
     {0xD9, 0x2518},  // ┘
     {0xDA, 0x250C},  // ┌
-    // Blocks: the half-block border style.
+    // Shades and blocks: the half-block border style, and bytes a log may hold.
+    {0xB0, 0x2591},  // ░
+    {0xB1, 0x2592},  // ▒
+    {0xB2, 0x2593},  // ▓
     {0xDB, 0x2588},  // █
     {0xDC, 0x2584},  // ▄
     {0xDD, 0x258C},  // ▌
@@ -73,6 +76,7 @@ constexpr Glyph GLYPHS[] = {
     {0x9B, 0x00A2},  // ¢
     {0xA5, 0x00D1},  // Ñ
     {0xE1, 0x00DF},  // ß
+    {0xFE, 0x25A0},  // ■
     {0xFF, 0x00A0},  // no-break space
 };
 
