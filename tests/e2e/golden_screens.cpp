@@ -291,7 +291,7 @@ std::string golden_differences(const GoldenScreen& golden, const VtermScreen& sc
     std::snprintf(number, sizeof number, "%2d", row);
     out += std::string("  want ") + number + " |" + want_glyphs + "|\n";
     out += std::string("  got  ") + number + " |" + got_glyphs + "|\n";
-    out += "          " + marks + "\n";
+    out += "           " + marks + "\n";
     out += std::string("  want ") + number + " |" + want_looks + "|\n";
     out += std::string("  got  ") + number + " |" + got_looks + "|\n";
   }
