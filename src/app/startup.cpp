@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstring>
+
 #include "app/program.h"
 #include "kit/console.h"
 #include "kit/critical.h"
@@ -13,11 +15,16 @@
 
 namespace {
 
+// The program's name and version and the makers' notice: lines 2 and 3 of
+// the usage text, and all that --version prints.
+#define TARNWICK_TITLE                        \
+  "Tarnwick v1.1 PCBoard Caller Log Viewer\n" \
+  "Copyright (C) 2026, The Tarnwick Team. Free to use and share."
+
 // One string, printed with a line end after it: twelve lines in all.
 constexpr const char* USAGE_TEXT =
     "\n"
-    "Tarnwick v1.1 PCBoard Caller Log Viewer\n"
-    "Copyright (C) 2026, The Tarnwick Team. Free to use and share.\n"
+    TARNWICK_TITLE "\n"
     "\n"
     "This program colorizes and displays a PCBoard 14.x CALLER log file\n"
     "in reverse order, so most recent activity is shown first.\n"
@@ -36,8 +43,34 @@ constexpr kit::CriticalErrorTexts LOG_ERROR_TEXTS{
     .close = "Error closing the caller log",
 };
 
+constexpr const char* VERSION_TEXT = TARNWICK_TITLE;
+
 // The status an output call leaves: its result's low byte, 255 when it failed.
 int status_of_output(int result) { return result < 0 ? 255 : result & 0xFF; }
+
+// The answer to --help or --version: 0 once the text is out, 255 when it
+// could not be written.
+int answer(const char* text) { return sys::put_line(text) < 0 ? 255 : 0; }
+
+enum class Request { view, help, version };
+
+struct CommandLine {
+  Request request;
+  const char* path;  // the log; null when there is none
+};
+
+// --help or --version as the first argument is answered; "--" there ends the
+// options; any other argument is the log's path, dash or not. Only the first
+// argument after the options is used.
+CommandLine read_command_line(int argc, char** argv) {
+  int first = 1;
+  if (first < argc) {
+    if (std::strcmp(argv[first], "--help") == 0) return {Request::help, nullptr};
+    if (std::strcmp(argv[first], "--version") == 0) return {Request::version, nullptr};
+    if (std::strcmp(argv[first], "--") == 0) ++first;
+  }
+  return {Request::view, first < argc ? argv[first] : nullptr};
+}
 
 }  // namespace
 
@@ -47,15 +80,21 @@ std::int32_t lines_to_load(std::int64_t length) {
 }
 
 int program_main(int argc, char** argv) {
+  const CommandLine command_line = read_command_line(argc, argv);
+  // Answered before the kit starts, so they need no terminal: in a pipe, or
+  // with none at all.
+  if (command_line.request == Request::help) return answer(USAGE_TEXT);
+  if (command_line.request == Request::version) return answer(VERSION_TEXT);
+
   kit::TcxlInit();
   kit::set_critical_error_texts(LOG_ERROR_TEXTS);
 
   saved_screen = kit::save_screen();
   if (!saved_screen) sys::put_line("Unable to save video screen");
 
-  if (argc < 2) return status_of_output(sys::put_line(USAGE_TEXT));
+  const char* path = command_line.path;
+  if (!path) return status_of_output(sys::put_line(USAGE_TEXT));
 
-  const char* path = argv[1];
   log_fd = sys::file_open_shared(path);
   if (log_fd == -1) {
     kit::cursor_normal();

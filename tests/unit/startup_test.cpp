@@ -17,6 +17,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* VERSION_TEXT =
+    "Tarnwick v1.1 PCBoard Caller Log Viewer\r\n"
+    "Copyright (C) 2026, The Tarnwick Team. Free to use and share.\r\n";
+
+const std::string USAGE_TEXT = std::string("\r\n") + VERSION_TEXT +
+                               "\r\n"
+                               "This program colorizes and displays a PCBoard 14.x CALLER log file\r\n"
+                               "in reverse order, so most recent activity is shown first.\r\n"
+                               "\r\n"
+                               "Run it by typing:   Tarnwick <filename>\r\n"
+                               "\r\n"
+                               "Where <filename> is the name of the caller log to display.\r\n"
+                               "\r\n"
+                               "\r\n";
+
 class StartupTest : public ::testing::Test {
  protected:
   ProgramScript run;
@@ -28,8 +43,8 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  fs::path log_of(std::size_t bytes) {
-    const fs::path p = dir / "CALLER";
+  fs::path log_of(std::size_t bytes, const std::string& name = "CALLER") {
+    const fs::path p = dir / name;
     std::ofstream out(p, std::ios::binary);
     for (std::size_t i = 0; i < bytes; ++i) out.put(i % 64 == 62 ? '\r' : i % 64 == 63 ? '\n' : 'x');
     return p;
@@ -55,20 +70,75 @@ TEST_F(StartupTest, LineCountFromTheLength) {
 TEST_F(StartupTest, UsageWithoutAnArgument) {
   const auto [status, out] = run_program({});
   EXPECT_EQ(status, 10);
-  EXPECT_EQ(out,
-            "\r\n"
-            "Tarnwick v1.1 PCBoard Caller Log Viewer\r\n"
-            "Copyright (C) 2026, The Tarnwick Team. Free to use and share.\r\n"
-            "\r\n"
-            "This program colorizes and displays a PCBoard 14.x CALLER log file\r\n"
-            "in reverse order, so most recent activity is shown first.\r\n"
-            "\r\n"
-            "Run it by typing:   Tarnwick <filename>\r\n"
-            "\r\n"
-            "Where <filename> is the name of the caller log to display.\r\n"
-            "\r\n"
-            "\r\n");
+  EXPECT_EQ(out, USAGE_TEXT);
   EXPECT_EQ(run.display.begun, 0) << "the terminal is not taken over";
+}
+
+TEST_F(StartupTest, HelpAndVersionAnswerWithoutATerminal) {
+  // The kit would refuse to start: neither answer waits for it.
+  run.display.probe_result = kit::Probe::no_terminal;
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--help"}, USAGE_TEXT},
+      {{"--version"}, VERSION_TEXT},
+      {{"--help", "CALLER"}, USAGE_TEXT},
+      {{"--version", "--help"}, VERSION_TEXT},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const auto [status, out] = run_program(c.args);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.args[0];
+    EXPECT_EQ(status, 0) << c.args[0];
+    EXPECT_EQ(out, c.out) << c.args[0];
+  }
+  EXPECT_EQ(run.display.begun, 0);
+}
+
+// Runs a test in the folder of its logs, which then go by their bare names.
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& dir) : before_(fs::current_path()) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(before_); }
+
+ private:
+  fs::path before_;
+};
+
+TEST_F(StartupTest, EveryOtherArgumentIsThePathOfTheLog) {
+  InDirectory here(dir);
+  const struct {
+    std::vector<std::string> args;
+    std::string path;
+  } cases[] = {
+      {{"-x"}, "-x"},           {{"-h"}, "-h"},
+      {{"--hel"}, "--hel"},     {{"--helpme"}, "--helpme"},
+      {{"--HELP"}, "--HELP"},   {{"--version=2"}, "--version=2"},
+      {{"-"}, "-"},             {{"---"}, "---"},
+      {{"--", "--"}, "--"},     {{"--", "--version"}, "--version"},
+      {{"CALLER", "--help"}, "CALLER"},
+  };
+  for (const auto& c : cases) {
+    const auto [status, out] = run_program(c.args);
+    EXPECT_EQ(status, 1) << c.path;
+    EXPECT_EQ(out.substr(0, out.find('\r')), "Unable to open " + c.path + " file");
+  }
+}
+
+TEST_F(StartupTest, DoubleDashEndsTheOptions) {
+  InDirectory here(dir);
+  log_of(64 * 20, "--help");
+  run.display.keys = {kit::PC_ALT_X};
+  const auto [status, out] = run_program({"--", "--help"});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(num_lines, 20) << "the log called --help was read";
+
+  // With nothing after it there is no log.
+  const auto [status2, out2] = run_program({"--"});
+  EXPECT_EQ(status2, 10);
+  EXPECT_EQ(out2, USAGE_TEXT);
 }
 
 TEST_F(StartupTest, OpenFailureRestoresTheScreenAndEndsWithOne) {
