@@ -1,18 +1,35 @@
 #!/usr/bin/env bash
-# package_test.sh BUILD_DIR CMAKE CPACK
+# package_test.sh BUILD_DIR CMAKE CPACK VERSION
 #
-# What a sysop gets from `cmake --install` and from the Debian package: both
-# viewers and the manual page in the right places, the package's dependencies
-# (the terminfo library and the C library, no curses screen library), and
-# installed binaries that run. The viewer draws on
-# its controlling terminal even for the usage text, so each run is given a
-# pseudo-terminal of its own with script(1).
+# What a sysop gets from `cmake --install` and from the Debian package: the
+# same files in the right places, a manifest that takes an install away again,
+# a package that lintian passes with its dependencies worked out from the
+# binaries (the terminfo library and the C library, no curses screen
+# library), a manual page that reads without a warning, and installed
+# binaries that answer their command line. The viewer draws on its controlling terminal,
+# so the runs that need one are given a pseudo-terminal of their own with
+# script(1); --help and --version are run with no terminal at all.
 set -euo pipefail
 
-readonly BUILD_DIR="$1" CMAKE="$2" CPACK="$3"
+readonly BUILD_DIR="$1" CMAKE="$2" CPACK="$3" VERSION="$4"
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-package.XXXXXX")"
 readonly SCRATCH
-trap 'rm -rf "$SCRATCH"' EXIT
+readonly MANIFEST="$BUILD_DIR/install_manifest.txt"
+
+# The installs made here rewrite the build's manifest; the one of the user's
+# own last install goes back at the end.
+if [[ -f "$MANIFEST" ]]; then
+  cp -p "$MANIFEST" "$SCRATCH/manifest.kept"
+fi
+put_back_manifest() {
+  if [[ -f "$SCRATCH/manifest.kept" ]]; then
+    cp -p "$SCRATCH/manifest.kept" "$MANIFEST"
+  else
+    rm -f "$MANIFEST"
+  fi
+  rm -rf "$SCRATCH"
+}
+trap put_back_manifest EXIT
 
 failures=0
 say() { printf 'package_test: %s\n' "$*" >&2; }
@@ -25,25 +42,108 @@ skip() {
   exit 77
 }
 
-for tool in script dpkg-deb; do
+for tool in script setsid dpkg-deb dpkg-shlibdeps lintian man mandoc; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
 
-# run_in_terminal OUTPUT PROGRAM [ARG...]: runs PROGRAM in a pseudo-terminal
-# with its standard output in OUTPUT; prints its exit status.
-run_in_terminal() {
+# Every file and link installed, under the prefix; folders are not listed.
+readonly INSTALLED=(
+  bin/tarnwick
+  bin/tarnwick186
+  share/doc/tarnwick/changelog.gz
+  share/doc/tarnwick/copyright
+  share/man/man1/tarnwick.1.gz
+  share/man/man1/tarnwick186.1.gz
+)
+
+# expected_paths ROOT: the installed paths under ROOT, one a line, sorted.
+expected_paths() {
+  printf "$1/%s\n" "${INSTALLED[@]}" | LC_ALL=C sort
+}
+
+# Programs run in a folder of their own, where a log called --help waits.
+readonly WORK="$SCRATCH/work"
+mkdir -p "$WORK"
+readonly HELP_LOG_LINE="03-13-91 (11:49) LOG-CALLED-HELP-OPENED"
+printf '%-62s\r\n' "$HELP_LOG_LINE" >"$WORK/--help"
+
+# terminal_command OUTPUT PROGRAM [ARG...]: the shell command that runs
+# PROGRAM in WORK with its standard output in OUTPUT.
+terminal_command() {
   local output="$1"
   shift
-  local command
-  printf -v command '%q ' "$@"
-  local status=0
+  printf 'cd %q && %s>%q' "$WORK" "$(printf '%q ' "$@")" "$output"
+}
+
+# in_terminal COMMAND: runs COMMAND in a pseudo-terminal of its own, with what
+# reaches the terminal in $SCRATCH/typescript as it comes.
+in_terminal() {
   TERM=xterm-256color LC_ALL=C.UTF-8 SHELL=/bin/sh \
-    script --quiet --return --command "$command>$(printf '%q' "$output")" /dev/null \
-    </dev/null >/dev/null 2>&1 || status=$?
+    script --quiet --flush --return --command "$1" "$SCRATCH/typescript" >/dev/null 2>&1
+}
+
+# The text that has reached the terminal, without its control sequences.
+terminal_text() {
+  sed 's/\x1b\[[0-9;?]*[ -\/]*[@-~]//g; s/\x1b[()][0-9A-Za-z]//g; s/\x1b[=>78]//g' "$SCRATCH/typescript"
+}
+
+# run_in_terminal OUTPUT PROGRAM [ARG...]: runs PROGRAM, which needs no key,
+# in WORK in a pseudo-terminal, standard output in OUTPUT; prints its exit
+# status.
+run_in_terminal() {
+  local status=0
+  in_terminal "$(terminal_command "$@")" </dev/null || status=$?
   printf '%s\n' "$status"
 }
 
-# check_binary PROGRAM: the usage path, and a dash-led argument taken as a path.
+# view_in_terminal TEXT OUTPUT PROGRAM [ARG...]: as run_in_terminal, for a
+# view: once TEXT is on the terminal, Alt-X (Esc x) ends it. A run that does
+# not show TEXT within 30 seconds, or does not end within 30 more, is ended
+# and the status is "not shown" or "not ended".
+view_in_terminal() {
+  local text="$1"
+  shift
+  local keys="$SCRATCH/keys" status=0 shown=0 tries fd
+  rm -f "$keys"
+  mkfifo "$keys"
+  in_terminal "$(terminal_command "$@")" <"$keys" &
+  local pid=$!
+  exec {fd}>"$keys"
+  for ((tries = 0; tries < 300; tries++)); do
+    if terminal_text | grep -q -F -- "$text"; then
+      shown=1
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  local verdict="not shown"
+  if [[ $shown -eq 1 ]]; then
+    printf '\033x' >&"$fd"
+    verdict="not ended"
+    for ((tries = 0; tries < 300; tries++)); do
+      kill -0 "$pid" 2>/dev/null || { verdict=""; break; }
+      sleep 0.1
+    done
+  fi
+  [[ -z "$verdict" ]] || kill "$pid" 2>/dev/null || true
+  exec {fd}>&-
+  wait "$pid" || status=$?
+  printf '%s\n' "${verdict:-$status}"
+}
+
+# run_without_terminal OUTPUT PROGRAM [ARG...]: runs PROGRAM under setsid(1),
+# with no controlling terminal at all, standard output in OUTPUT and
+# standard error in $SCRATCH/stderr; prints its exit status.
+run_without_terminal() {
+  local output="$1"
+  shift
+  local status=0
+  (cd "$WORK" && setsid --wait "$@" </dev/null >"$output" 2>"$SCRATCH/stderr") || status=$?
+  printf '%s\n' "$status"
+}
+
+# check_binary PROGRAM: the command line, run on the installed program.
 check_binary() {
   local program="$1" name status
   name="$(basename "$program")"
@@ -54,26 +154,48 @@ check_binary() {
 
   status="$(run_in_terminal "$SCRATCH/usage.out" "$program")"
   [[ "$status" == 10 ]] || fail "$name without an argument ended with $status, not 10"
-  grep -q $'^Tarnwick v1.1 PCBoard Caller Log Viewer\r$' "$SCRATCH/usage.out" ||
+  grep -q $'^Tarnwick v'"$VERSION"$' PCBoard Caller Log Viewer\r$' "$SCRATCH/usage.out" ||
     fail "$name printed no usage text: $(head -c 300 "$SCRATCH/usage.out")"
   grep -q $'^Run it by typing:   Tarnwick <filename>\r$' "$SCRATCH/usage.out" ||
     fail "$name's usage text lacks its command line"
 
-  status="$(run_in_terminal "$SCRATCH/dash.out" "$program" --help)"
-  [[ "$status" == 1 ]] || fail "$name --help ended with $status, not 1 (it names a log that is not there)"
-  grep -q $'^Unable to open --help file\r$' "$SCRATCH/dash.out" ||
-    fail "$name took --help for something other than a path: $(head -c 300 "$SCRATCH/dash.out")"
+  status="$(run_without_terminal "$SCRATCH/help.out" "$program" --help)"
+  [[ "$status" == 0 ]] || fail "$name --help with no terminal ended with $status, not 0"
+  cmp -s "$SCRATCH/help.out" "$SCRATCH/usage.out" ||
+    fail "$name --help printed other than the usage text: $(head -c 300 "$SCRATCH/help.out")"
+  [[ ! -s "$SCRATCH/stderr" ]] || fail "$name --help wrote to standard error: $(cat "$SCRATCH/stderr")"
+
+  status="$(run_without_terminal "$SCRATCH/version.out" "$program" --version)"
+  [[ "$status" == 0 ]] || fail "$name --version with no terminal ended with $status, not 0"
+  # The name and version and the makers' notice, as in the usage text.
+  sed -n '2,3p' "$SCRATCH/usage.out" >"$SCRATCH/title"
+  cmp -s "$SCRATCH/version.out" "$SCRATCH/title" ||
+    fail "$name --version printed $(head -c 300 "$SCRATCH/version.out"), not lines 2 and 3 of the usage text"
+  [[ ! -s "$SCRATCH/stderr" ]] || fail "$name --version wrote to standard error: $(cat "$SCRATCH/stderr")"
+
+  local option
+  for option in --help --version; do
+    status="$(run_without_terminal /dev/full "$program" "$option")"
+    [[ "$status" == 255 ]] || fail "$name $option with a full standard output ended with $status, not 255"
+  done
+
+  status="$(view_in_terminal "$HELP_LOG_LINE" "$SCRATCH/dashes.out" "$program" -- --help)"
+  [[ "$status" == 0 ]] ||
+    fail "$name -- --help did not show and end the log called --help: $status; $(terminal_text | tail -c 300)"
+  [[ ! -s "$SCRATCH/dashes.out" ]] || fail "$name -- --help printed $(head -c 300 "$SCRATCH/dashes.out")"
+
+  status="$(run_in_terminal "$SCRATCH/dash.out" "$program" -x)"
+  [[ "$status" == 1 ]] || fail "$name -x ended with $status, not 1 (it names a log that is not there)"
+  grep -q $'^Unable to open -x file\r$' "$SCRATCH/dash.out" ||
+    fail "$name took -x for something other than a path: $(head -c 300 "$SCRATCH/dash.out")"
 }
 
-# check_manual PAGE: renders with man(1), without a warning, with its sections.
+# check_manual PAGE: the installed page, clean under man(1) and mandoc(1),
+# with its sections.
 check_manual() {
   local page="$1"
   if [[ ! -f "$page" ]]; then
     fail "no manual page at $page"
-    return
-  fi
-  if ! command -v man >/dev/null 2>&1; then
-    say "man is not installed: the page at $page was not rendered"
     return
   fi
   if ! MANWIDTH=80 man --warnings -l "$page" >"$SCRATCH/man.out" 2>"$SCRATCH/man.err"; then
@@ -81,26 +203,39 @@ check_manual() {
     return
   fi
   [[ ! -s "$SCRATCH/man.err" ]] || fail "man -l $page warns: $(cat "$SCRATCH/man.err")"
+  mandoc -Tlint "$page" >"$SCRATCH/mandoc.out" 2>&1 || fail "mandoc -Tlint $page: $(cat "$SCRATCH/mandoc.out")"
   local section
-  for section in NAME SYNOPSIS DESCRIPTION KEYS COLOURS 'EXIT STATUS' ENVIRONMENT FILES NOTES; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS COLOURS 'EXIT STATUS' ENVIRONMENT \
+                 FILES DIAGNOSTICS NOTES BUGS EXAMPLES AUTHORS 'SEE ALSO'; do
     grep -q "^$section\$" "$SCRATCH/man.out" || fail "the manual page has no $section section"
   done
+  local link
+  link="$(dirname "$page")/tarnwick186.1.gz"
+  [[ "$(readlink "$link")" == tarnwick.1.gz ]] || fail "$link does not link to tarnwick.1.gz"
 }
 
-# 1. cmake --install into a scratch prefix.
-readonly PREFIX="$SCRATCH/prefix"
+# 1. cmake --install into a scratch prefix, with a space in its name: what
+# the manifest lists is what was installed.
+readonly PREFIX="$SCRATCH/install root"
 "$CMAKE" --install "$BUILD_DIR" --prefix "$PREFIX" >"$SCRATCH/install.log" 2>&1 ||
   { cat "$SCRATCH/install.log" >&2; fail "cmake --install failed"; exit 1; }
+expected_paths "$PREFIX" >"$SCRATCH/expected"
+find "$PREFIX" ! -type d | LC_ALL=C sort >"$SCRATCH/tree"
+diff "$SCRATCH/expected" "$SCRATCH/tree" >&2 || fail "cmake --install made other files than expected"
+LC_ALL=C sort "$MANIFEST" >"$SCRATCH/manifest"
+diff "$SCRATCH/tree" "$SCRATCH/manifest" >&2 || fail "the install manifest does not list what was installed"
 check_binary "$PREFIX/bin/tarnwick"
 check_binary "$PREFIX/bin/tarnwick186"
-check_manual "$PREFIX/share/man/man1/tarnwick.1"
-[[ -e "$PREFIX/share/man/man1/tarnwick186.1" ]] || fail "no manual page for tarnwick186"
+check_manual "$PREFIX/share/man/man1/tarnwick.1.gz"
 
-# 2. The Debian package: its dependencies, its files, and what dpkg -x unpacks.
+# 2. The Debian package, made after the install: the manifest still lists the
+# install, not the package's staging paths.
 mkdir -p "$SCRATCH/cpack"
 (cd "$SCRATCH/cpack" && "$CPACK" --config "$BUILD_DIR/CPackConfig.cmake" -G DEB -B "$SCRATCH/cpack") \
   >"$SCRATCH/cpack.log" 2>&1 ||
   { cat "$SCRATCH/cpack.log" >&2; fail "cpack failed (dpkg-shlibdeps comes with dpkg-dev)"; exit 1; }
+LC_ALL=C sort "$MANIFEST" | diff "$SCRATCH/manifest" - >&2 ||
+  fail "cpack rewrote the install manifest"
 shopt -s nullglob
 debs=("$SCRATCH"/cpack/tarnwick_*.deb)
 shopt -u nullglob
@@ -111,7 +246,7 @@ fi
 readonly DEB="${debs[0]}"
 
 [[ "$(dpkg-deb --field "$DEB" Package)" == tarnwick ]] || fail "the package is not called tarnwick"
-[[ "$(dpkg-deb --field "$DEB" Version)" == 1.1 ]] || fail "the package's version is not 1.1"
+[[ "$(dpkg-deb --field "$DEB" Version)" == "$VERSION" ]] || fail "the package's version is not $VERSION"
 depends="$(dpkg-deb --field "$DEB" Depends)"
 # One package name a line, without its version.
 tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' >"$SCRATCH/depends"
@@ -125,20 +260,39 @@ if ! grep -qx 'TARNWICK_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt"; then
     fail "the package should depend on libc6 and libtinfo6 alone: Depends: $depends"
 fi
 
-dpkg-deb --contents "$DEB" | awk '{print $6}' >"$SCRATCH/contents"
-for path in ./usr/bin/tarnwick ./usr/bin/tarnwick186 ./usr/share/man/man1/tarnwick.1 \
-            ./usr/share/man/man1/tarnwick186.1; do
-  grep -qx -- "$path" "$SCRATCH/contents" || fail "the package lacks $path"
-done
+dpkg-deb --contents "$DEB" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort >"$SCRATCH/contents"
+expected_paths ./usr | diff - "$SCRATCH/contents" >&2 || fail "the package holds other files than an install"
+
+# lintian at its default level has nothing to say; as root it warns of that.
+lintian_status=0
+lintian "$DEB" >"$SCRATCH/lintian.out" 2>&1 || lintian_status=$?
+grep -v -x 'running with root privileges is not recommended!' "$SCRATCH/lintian.out" >"$SCRATCH/lintian.tags" || true
+[[ $lintian_status -eq 0 && ! -s "$SCRATCH/lintian.tags" ]] ||
+  fail "lintian (status $lintian_status): $(cat "$SCRATCH/lintian.tags")"
 
 readonly ROOT="$SCRATCH/root"
 dpkg-deb --extract "$DEB" "$ROOT"
+# The dependencies are what dpkg-shlibdeps finds in the packaged binaries.
+mkdir -p "$SCRATCH/shlibdeps/debian"
+: >"$SCRATCH/shlibdeps/debian/control"
+shlibs="$(cd "$SCRATCH/shlibdeps" &&
+  dpkg-shlibdeps -O "$ROOT/usr/bin/tarnwick" "$ROOT/usr/bin/tarnwick186" 2>"$SCRATCH/shlibdeps.err")" ||
+  fail "dpkg-shlibdeps failed: $(cat "$SCRATCH/shlibdeps.err")"
+depends="$(dpkg-deb --field "$DEB" Depends)"
+[[ -n "$depends" && "shlibs:Depends=$depends" == "$shlibs" ]] ||
+  fail "Depends: $depends is not what the binaries need: $shlibs"
 check_binary "$ROOT/usr/bin/tarnwick"
 check_binary "$ROOT/usr/bin/tarnwick186"
-check_manual "$ROOT/usr/share/man/man1/tarnwick.1"
+check_manual "$ROOT/usr/share/man/man1/tarnwick.1.gz"
+
+# 3. The install taken away as the README says: no file or link is left, only
+# the folders that the install made under the scratch prefix.
+xargs -d '\n' rm -- <"$MANIFEST" || fail "removing what the manifest lists failed"
+find "$PREFIX" ! -type d >"$SCRATCH/left"
+[[ ! -s "$SCRATCH/left" ]] || fail "left after removing the install: $(cat "$SCRATCH/left")"
 
 if [[ $failures -ne 0 ]]; then
   say "$failures check(s) failed"
   exit 1
 fi
-say "installed and packaged $(basename "$DEB"): all checks passed"
+say "installed, packaged $(basename "$DEB") and removed: all checks passed"
