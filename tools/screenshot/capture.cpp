@@ -10,8 +10,8 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int BOTTOM_LOG_ROW = 21;  // the last of the log window's 19 rows
-constexpr const char* HELP_PROMPT = "Press any key to exit from help";
-constexpr milliseconds SETTLE{400};
+// The help's last line: drawn last, so the help is whole once it shows.
+constexpr const char* HELP_PROMPT = "Press any key to exit from help...";
 constexpr milliseconds PATIENCE{15000};
 
 constexpr int LOG_FIRST_COL = 8, LOG_LAST_COL = 71;  // the log window's interior
@@ -28,16 +28,14 @@ bool help_shown(const e2e::VtermScreen& screen) {
   return false;
 }
 
-// Reads until nothing more has come for SETTLE: the window-opening effect and
-// the first page arrive in steps, with pauses between them.
-bool settle(e2e::PtySession& session) {
-  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-  for (;;) {
-    const std::size_t before = session.output().size();
-    session.wait_until([] { return false; }, SETTLE);
-    if (session.output().size() == before) return session.running();
-    if (std::chrono::steady_clock::now() > deadline) return false;
-  }
+// Alt-H then any key: the help opens over the page and puts it back. The
+// viewer writes its pictures in order, so once the page is back everything it
+// drew before the help has arrived too.
+bool round_trip_through_help(e2e::PtySession& session) {
+  session.send("\x1bh");  // Alt-H as Esc and the letter
+  if (!session.wait_until([&] { return help_shown(session.screen()); }, PATIENCE)) return false;
+  session.send("x");
+  return session.wait_until([&] { return !help_shown(session.screen()); }, PATIENCE);
 }
 
 ShotCell shot_cell(const e2e::Cell& cell) {
@@ -55,7 +53,7 @@ Capture capture(const std::string& viewer, const std::string& log, Scene scene) 
   e2e::PtySession session(viewer, e2e::SpawnOptions{.args = {log}});
 
   const auto first_page = [&] { return log_row_has_text(session.screen(), BOTTOM_LOG_ROW); };
-  if (!session.wait_until(first_page, PATIENCE) || !settle(session)) {
+  if (!session.wait_until(first_page, PATIENCE) || !round_trip_through_help(session)) {
     result.error = "the first page never appeared (" +
                    (session.running() ? std::string("still running") : e2e::describe(session.exit_status())) +
                    "):\n" + session.screen().dump();
@@ -63,7 +61,7 @@ Capture capture(const std::string& viewer, const std::string& log, Scene scene) 
   }
   if (scene == Scene::help) {
     session.send("\x1bh");  // Alt-H as Esc and the letter
-    if (!session.wait_until([&] { return help_shown(session.screen()); }, PATIENCE) || !settle(session)) {
+    if (!session.wait_until([&] { return help_shown(session.screen()); }, PATIENCE)) {
       result.error = "the help never appeared:\n" + session.screen().dump();
       return result;
     }

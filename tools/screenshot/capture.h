@@ -16,8 +16,9 @@ struct Capture {
 };
 
 // Starts `viewer` on `log` in an 80 x 25 terminal (TERM=xterm-256color, a
-// UTF-8 locale), waits until the first page (and, for the help, the help
-// text) has been drawn and the output has settled, reads every cell, then
+// UTF-8 locale), waits until the first page is whole (its bottom row shown,
+// then the help opened and closed over it) and, for the help, until the
+// help's last line shows; reads every cell, then
 // ends the viewer with Alt-X and checks that it ended normally.
 Capture capture(const std::string& viewer, const std::string& log, Scene scene);
 
