@@ -42,7 +42,9 @@ class Display {
   // A timed pause of the opening effect.
   virtual void pause_ms(int ms) = 0;
   virtual void beep() = 0;
-  // Gives the terminal back as it was before begin(); harmless when not begun.
+  // Gives the terminal back as it was before begin(); harmless when not
+  // begun. The model as it is then is the last picture, shown where it
+  // stays on the terminal after the end.
   virtual void end() = 0;
 };
 

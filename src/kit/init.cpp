@@ -28,7 +28,6 @@ void exit_hook() {
   screen().cursor_col = start.col;
   screen().cursor_shape = start.shape;
   sys::set_critical_handler(nullptr);
-  if (in_full_screen()) display().show(screen());
   end_full_screen();
 }
 

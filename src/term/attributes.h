@@ -43,6 +43,8 @@ class Attributes {
   std::size_t cost(Look from, Look to) const;
   // Whether the change goes through sgr0 (which may leave the line-drawing set).
   bool resets(Look from, Look to) const;
+  // What puts the pen back at the terminal's defaults.
+  const std::string& reset() const { return reset_; }
   // Whether sgr0 also leaves the line-drawing set.
   bool reset_leaves_line_drawing() const { return reset_leaves_acs_; }
 

@@ -138,6 +138,18 @@ bool is_mode_report(const std::string& seq) {
   return seq.size() > 5 && seq[1] == '[' && seq[2] == '?' && seq.back() == 'y' && seq[seq.size() - 2] == '$';
 }
 
+// ESC [ row ; col R. Some keys have this form too (F3 with a modifier,
+// ESC [ 1 ; 5 R), so a report is taken only while one is awaited.
+bool is_position_report(const std::string& seq) {
+  if (seq.size() < 6 || seq[1] != '[' || seq.back() != 'R') return false;
+  const std::size_t semicolon = seq.find(';');
+  if (semicolon == std::string::npos || semicolon < 3 || semicolon + 2 >= seq.size()) return false;
+  for (std::size_t i = 2; i + 1 < seq.size(); ++i) {
+    if (i != semicolon && (seq[i] < '0' || seq[i] > '9')) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<KeyString> keys_of_entry(std::span<const KeyCapability> entry) {
@@ -282,6 +294,11 @@ void KeyDecoder::finish_sequence() {
   if (is_mode_report(seq)) {
     // ESC [ ? 69 ; n $ y: left and right margins (mode 69), settable when n is 1 or 2.
     if (seq.compare(0, 6, "\x1b[?69;") == 0 && seq.size() == 9) margins_ = seq[6] == '1' || seq[6] == '2';
+    return;
+  }
+  if (awaiting_position_ && is_position_report(seq)) {
+    awaiting_position_ = false;
+    probe_ = seq == expected_position_;
     return;
   }
   if (const KeyString* k = entry_key(seq)) emit(k->key);

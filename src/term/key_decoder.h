@@ -49,6 +49,14 @@ class KeyDecoder {
   std::optional<std::uint16_t> next_key();
   // What the terminal said of left and right margins, once it answered.
   std::optional<bool> margins_answer() const { return margins_; }
+  // The next cursor position report answers a probe: the terminal does
+  // what was probed when it reports `expected` (ESC [ row ; col R).
+  void expect_position_report(std::string expected) {
+    expected_position_ = std::move(expected);
+    awaiting_position_ = true;
+  }
+  // What that report said, once it came.
+  std::optional<bool> probe_answer() const { return probe_; }
 
  private:
   void ground(std::uint8_t byte);
@@ -67,6 +75,9 @@ class KeyDecoder {
   int utf8_length_ = 0;
   std::deque<std::uint16_t> keys_;
   std::optional<bool> margins_;
+  std::string expected_position_;
+  bool awaiting_position_ = false;
+  std::optional<bool> probe_;
 };
 
 }  // namespace term

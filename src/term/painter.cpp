@@ -100,7 +100,7 @@ Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attri
 
 bool Painter::covers_far(const ShownCell& cell) const {
   const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
-  const bool repeats = rep_any_glyph_ && g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
+  const bool repeats = rep_any_glyph_ && repeat_ && g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
   const bool erases = is_blank(cell.glyph) && !ech_.empty() && erased_look(cell.look) == cell.look;
   return repeats || erases;
 }
@@ -112,7 +112,7 @@ Look Painter::erased_look(Look pen) const {
 }
 
 const std::string& Painter::repeat_tail(int count) {
-  if (!rep_any_glyph_ || count < 2) return NO_TAIL;
+  if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL;
   const auto index = static_cast<std::size_t>(count);
   if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
   std::string& tail = repeat_tails_[index];
@@ -476,6 +476,10 @@ void Painter::place_cursor(Shown& shown, const Target& target, std::string& out)
       out += civis_;
       shown.cursor_visible = 0;
     }
+    // A hidden cursor waits at the top left: a terminal whose window is made
+    // smaller keeps its cursor on the screen by pushing rows off the top,
+    // of the user's own screen too, and one at the top pushes none.
+    move(shown, 0, 0, out);
   } else {
     move(shown, target.park_row, target.park_col, out);
   }
@@ -488,6 +492,11 @@ void Painter::paint(Shown& shown, const Target& target, std::string& out) {
   order_runs(shown, todo);
   for (const Run& run : todo) paint_run(shown, target, run, out);
   place_cursor(shown, target, out);
+  // The pen back at the terminal's defaults, as a curses update leaves it:
+  // what the terminal fills by itself (a resize, the shell after the end)
+  // takes no colour of the picture.
+  set_pen(shown, DEFAULT_LOOK, out);
+  set_line_drawing(shown, false, out);
 }
 
 }  // namespace term

@@ -53,6 +53,12 @@ class Painter {
 
   // The terminal said it can scroll between left and right margins.
   void use_margins(bool yes) { margins_ = yes; }
+  // The terminal showed that it repeats a character as the entry's rep says
+  // (some that take an entry's name lack it: mosh's ignores the repeat).
+  void use_repeat(bool yes) { repeat_ = yes; }
+  // Whether the entry's rep is of a form the painter can use, so that it is
+  // worth asking the terminal whether it does it.
+  bool can_repeat() const { return rep_any_glyph_; }
   // The cursor cannot be hidden: it is parked instead.
   bool parks_cursor() const { return civis_.empty(); }
 
@@ -104,6 +110,7 @@ class Painter {
   bool wraps_at_once_ = false;  // am without xenl: the last cell of the screen scrolls it
   bool rep_any_glyph_ = false;   // rep is the glyph and then a tail that repeats it
   bool margins_ = false;
+  bool repeat_ = false;
   std::uint8_t blank_ = ' ';
   std::vector<std::string> repeat_tails_;  // by count, made when first wanted
 };

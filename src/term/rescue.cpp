@@ -17,6 +17,9 @@ struct Strings {
 };
 Strings strings[2];
 volatile std::sig_atomic_t current = 0;
+// Set and read only with the fatal signals blocked, or in their handler.
+char unfinished[64];
+std::size_t unfinished_size = 0;
 volatile std::sig_atomic_t rescue_fd = -1;
 termios saved_modes{};
 volatile std::sig_atomic_t have_modes = 0;
@@ -53,20 +56,33 @@ void store(std::string_view restore) {
   current = next;
 }
 
+// Writes what the terminal takes now; the descriptor never blocks, so a
+// terminal that reads nothing gets nothing, and the modes go back all the same.
+bool write_now(int fd, const char* bytes, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, bytes + done, size - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void give_back_now() {
   const int fd = rescue_fd;
   if (fd < 0) return;
   const Strings& s = strings[current];
-  std::size_t done = 0;
-  while (done < s.size) {
-    const ssize_t n = write(fd, s.bytes + done, s.size - done);
-    if (n > 0) done += static_cast<std::size_t>(n);
-    else if (n < 0 && errno == EINTR) continue;
-    else break;
-  }
+  if (write_now(fd, unfinished, unfinished_size)) write_now(fd, s.bytes, s.size);
+  unfinished_size = 0;
   if (have_modes) tcsetattr(fd, TCSANOW, &saved_modes);
+}
+
+void set_unfinished(std::string_view rest) {
+  unfinished_size = std::min(rest.size(), sizeof unfinished);
+  std::memcpy(unfinished, rest.data(), unfinished_size);
 }
 
 void arm(int fd, const termios& modes, std::string_view restore) {

@@ -1,6 +1,7 @@
 // Giving the terminal back on a signal that ends the run or a crash: the
 // strings that undo full-screen mode are prepared beforehand, and the
-// handler does nothing but write them and put the terminal's modes back.
+// handler does nothing but write them, without waiting for a terminal that
+// takes nothing, and put the terminal's modes back.
 #pragma once
 
 #include <signal.h>
@@ -20,9 +21,13 @@ void update_modes(const termios& modes);
 void disarm();
 // What the handler does, now.
 void give_back_now();
+// The rest of an escape sequence or character that a picture's write has
+// cut in two: written first, so that the leaving strings are read whole.
+void set_unfinished(std::string_view rest);
 
-// Signals blocked while a picture is written, so that the rescue never
-// lands inside an escape sequence.
+// Signals blocked for one write of a picture and the set_unfinished() after
+// it, so that the rescue knows where the write stopped; never while waiting
+// for the terminal.
 class HoldFatalSignals {
  public:
   HoldFatalSignals();

@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "term/rescue.h"
+#include "term/unfinished.h"
 
 namespace term {
 namespace {
@@ -24,6 +25,17 @@ constexpr std::chrono::microseconds NO_LIMIT{-1};
 
 // Asks whether the terminal has left and right margins (DECRQM, mode 69).
 constexpr const char* MARGINS_QUERY = "\x1b[?69$p";
+// Asks where the cursor is (a cursor position report): after the repeat probe.
+constexpr const char* POSITION_QUERY = "\x1b[6n";
+// The repeat probe: an A in the first column of the second row, repeated
+// three times. A terminal that repeats then reports column 5, one that
+// ignores the repeat column 2. The second row, because a key with a
+// modifier may send ESC [ 1 ; n R itself.
+constexpr int PROBE_ROW = 1;
+constexpr int PROBE_COUNT = 4;
+constexpr const char* PROBE_ANSWER = "\x1b[2;5R";
+// Narrower than this is the PC's 40-column mode, which the picture never had.
+constexpr int NARROWEST_COLS = 41;
 
 using Clock = std::chrono::steady_clock;
 
@@ -47,7 +59,8 @@ kit::Probe TerminalDisplay::probe() {
   if (caps_->hc || caps_->cup.empty()) return kit::Probe::cannot_address;
   int rows = 0, cols = 0;
   terminal_size(rows, cols);
-  if (cols < kit::SCREEN_COLS) return kit::Probe::narrow;
+  // Narrower than 80 columns but wider than 40 shows the picture's left part.
+  if (cols < NARROWEST_COLS) return kit::Probe::narrow;
   return kit::Probe::ready;
 }
 
@@ -75,7 +88,10 @@ void TerminalDisplay::begin() {
   shown_.forget(rows, cols);
   begun_ = true;
   enter();
-  show(kit::screen());
+  // The model as it is now (blank) is not painted: the frame comes next, and
+  // its first picture clears the terminal and sets the cursor's shape.
+  last_ = kit::screen();
+  have_last_ = true;
 }
 
 void TerminalDisplay::enter() {
@@ -85,27 +101,35 @@ void TerminalDisplay::enter() {
   out_ += caps.enacs;
   out_ += caps.smkx;
   if (auto_margins_off_) out_ += caps.rmam;
-  // The answer comes while the opening effect pauses; nothing waits for it.
-  // Sent before the first clear, so that a terminal that shows it instead
-  // leaves nothing behind.
-  if (!asked_margins_) {
+  // The answers come while the opening effect pauses; nothing waits for
+  // them. Sent before the first clear, so that a terminal that shows them
+  // instead leaves nothing behind.
+  if (!asked_) {
     out_ += MARGINS_QUERY;
-    asked_margins_ = true;
+    if (painter_->can_repeat()) {
+      out_ += expand(caps.cup, PROBE_ROW, 0);
+      out_ += expand(caps.rep, 'A', PROBE_COUNT);
+      out_ += POSITION_QUERY;
+      decoder_.expect_position_report(PROBE_ANSWER);
+    }
+    asked_ = true;
   }
   rescue_strings_ = leaving_strings();
   rescue::arm(tty_.fd(), tty_.saved_modes(), rescue_strings_);
 }
 
-std::string TerminalDisplay::leaving_strings() const {
+std::string TerminalDisplay::leaving_strings(bool clear) const {
   const Capabilities& caps = *caps_;
   std::string s = painter_->unset_regions(shown_, shown_.rows);
-  s += caps.sgr0;
+  s += attributes_->reset();
   if (auto_margins_off_) s += caps.smam;
   s += caps.rmkx;
   s += caps.cnorm;
   if (caps.rmcup.empty()) {
-    // No screen of its own to leave: the shell goes on below the picture.
-    s += expand(caps.cup, shown_.rows - 1, 0);
+    // No screen of its own to leave: a cleared picture is cleared in the
+    // terminal's own colours, the pen reset before it, and the shell starts
+    // at its top; any other stays, and the shell goes on below it.
+    s += clear ? caps.clear : expand(caps.cup, shown_.rows - 1, 0);
   } else {
     // Leaving the alternate screen restores the cursor saved on entering
     // it, and some terminals save its being hidden with it.
@@ -115,14 +139,27 @@ std::string TerminalDisplay::leaving_strings() const {
   return s;
 }
 
-void TerminalDisplay::leave() {
-  out_ += leaving_strings();
+void TerminalDisplay::leave(bool clear) {
+  out_ += leaving_strings(clear);
   flush();
   tty_.restore_modes();
 }
 
+// Spaces and nothing else on black: the screen as a clear leaves it.
+bool TerminalDisplay::cleared(const kit::Screen& s) const {
+  const std::uint8_t blank = glyphs_->canonical(' ');
+  for (int r = 0; r < kit::SCREEN_ROWS; ++r) {
+    for (int c = 0; c < kit::SCREEN_COLS; ++c) {
+      const kit::Cell& cell = s.at(r, c);
+      if (glyphs_->canonical(cell.ch) != blank || (cell.attr & 0xF0) != 0) return false;
+    }
+  }
+  return true;
+}
+
 void TerminalDisplay::paint() {
   if (!have_last_) return;
+  painter_->use_repeat(decoder_.probe_answer().value_or(false));
   make_target(target_, last_, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &target_model_ : nullptr);
   target_model_ = last_;
   have_target_ = true;
@@ -146,13 +183,30 @@ void TerminalDisplay::show(const kit::Screen& s) {
 
 void TerminalDisplay::flush() {
   if (out_.empty()) return;
-  bool written = false;
-  {
-    rescue::HoldFatalSignals hold;
-    written = tty_.write_all(out_);
-  }
+  const bool written = write_out(out_);
   out_.clear();
   if (!written) hang_up();
+}
+
+bool TerminalDisplay::write_out(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    long n = 0;
+    {
+      // The ending signals wait for one write, never for the terminal: a
+      // link that stalls must not hold them. The rescue then finishes the
+      // sequence that the write cut in two before its own strings.
+      rescue::HoldFatalSignals hold;
+      n = tty_.write_some(bytes.substr(done));
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        rescue::set_unfinished(bytes.substr(done, unfinished_end(bytes, done) - done));
+      }
+    }
+    if (n < 0) return false;
+    if (n == 0) tty_.wait_writable();
+  }
+  return true;
 }
 
 void TerminalDisplay::read_input() {
@@ -171,7 +225,7 @@ void TerminalDisplay::handle_signals() {
 }
 
 void TerminalDisplay::suspend() {
-  leave();
+  leave(false);
   Tty::stop_now();
   // Continued: what the shell left is the user's terminal now, at whatever
   // size it has come back.
@@ -252,7 +306,13 @@ void TerminalDisplay::hang_up() {
 
 void TerminalDisplay::end() {
   if (!begun_) return;
-  leave();
+  // The last picture, as the model holds it now, is painted only where it
+  // stays on the terminal: the alternate screen takes it away when it is
+  // left, and a cleared one is one clear string.
+  const kit::Screen& last = kit::screen();
+  const bool clear = caps_->rmcup.empty() && cleared(last);
+  if (caps_->rmcup.empty() && !clear) show(last);
+  leave(clear);
   rescue::disarm();
   Tty::unwatch_signals();
   begun_ = false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/display.h"
 #include "kit/screen.h"
@@ -27,7 +28,7 @@ class TerminalDisplay final : public kit::Display {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   kit::Probe probe() override;
-  // Also draws the current model (kit::screen()) so the cursor takes its shape at once.
+  // Enters full-screen mode; the first show() draws the first picture.
   void begin() override;
   void show(const kit::Screen& s) override;
   std::uint16_t next_key(kit::KeyWait wait) override;
@@ -38,10 +39,14 @@ class TerminalDisplay final : public kit::Display {
  private:
   // Full-screen mode and the terminal's modes, on and off (also around a suspend).
   void enter();
-  void leave();
-  std::string leaving_strings() const;
+  // With `clear`, a terminal without a screen of its own is cleared.
+  void leave(bool clear);
+  std::string leaving_strings(bool clear = false) const;
+  bool cleared(const kit::Screen& s) const;
   void paint();
   void flush();
+  // False when the terminal has gone.
+  bool write_out(std::string_view bytes);
   // Reads what the terminal sent; ends the run when it has gone.
   void read_input();
   void handle_signals();
@@ -58,7 +63,7 @@ class TerminalDisplay final : public kit::Display {
   KeyDecoder decoder_;
   Shown shown_;
   bool begun_ = false;
-  bool asked_margins_ = false;
+  bool asked_ = false;  // the margins query and the repeat probe sent
   bool auto_margins_off_ = false;  // rmam sent: the entry wraps at once otherwise
   std::string out_;
   std::string rescue_strings_;

@@ -40,7 +40,9 @@ Tty::~Tty() {
 
 bool Tty::open() {
   if (fd_ >= 0) return true;
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Never blocking: a terminal that stops reading (a stalled link) must not
+  // hold a write, nor the rescue's, for ever.
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   if (!isatty(fd)) {
     close(fd);
@@ -62,7 +64,7 @@ bool Tty::save_modes() { return tcgetattr(fd_, &saved_) == 0; }
 
 void Tty::set_raw() const {
   termios raw = saved_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | INPCK | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   raw.c_lflag |= ISIG;
@@ -73,21 +75,20 @@ void Tty::set_raw() const {
 
 void Tty::restore_modes() const { tcsetattr(fd_, TCSADRAIN, &saved_); }
 
-bool Tty::write_all(std::string_view bytes) const {
-  while (!bytes.empty()) {
+long Tty::write_some(std::string_view bytes) const {
+  for (;;) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd pfd{fd_, POLLOUT, 0};
-      poll(&pfd, 1, -1);
-    } else {
-      return false;
-    }
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
   }
-  return true;
+}
+
+void Tty::wait_writable() const {
+  pollfd pfd{fd_, POLLOUT, 0};
+  while (poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+  }
 }
 
 Tty::Event Tty::wait(std::chrono::microseconds timeout) const {

@@ -1,5 +1,5 @@
-// The controlling terminal as a device: its modes, its size, raw reads with
-// poll and whole writes; and the signals that ask the display to act (a new
+// The controlling terminal as a device: its modes, its size, raw reads and
+// writes that never block, with poll; and the signals that ask the display to act (a new
 // window size, Ctrl-Z), which wake a wait through a pipe of their own.
 #pragma once
 
@@ -30,13 +30,16 @@ class Tty {
   bool save_modes();
   const termios& saved_modes() const { return saved_; }
   // Bytes one at a time as typed, no echo, no translation of input or
-  // output; the signal characters keep their meaning.
+  // output, no output flow control (Ctrl-S and Ctrl-Q are keys); the
+  // signal characters keep their meaning.
   void set_raw() const;
   void restore_modes() const;
 
-  // Writes all of `bytes`, whatever the interruptions; false when the
-  // terminal has gone.
-  bool write_all(std::string_view bytes) const;
+  // Writes what the terminal takes of `bytes` now, without waiting: the
+  // count, 0 when it takes nothing yet, -1 when the terminal has gone.
+  long write_some(std::string_view bytes) const;
+  // Until the terminal takes more, or says it has gone.
+  void wait_writable() const;
 
   enum class Event { input, signal, timeout };
   // Waits for input or one of the signals below, at most `timeout`
