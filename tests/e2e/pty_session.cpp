@@ -28,6 +28,38 @@ using std::chrono::milliseconds;
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+// `bytes` without its REPs (ESC [ digits b); the start of a sequence that the read cut off
+// waits in `pending` for the rest.
+std::string without_repeats(std::string& pending, std::string_view bytes) {
+  std::string in = std::exchange(pending, {});
+  in.append(bytes);
+  std::string out;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    if (in[i] != '\x1b') {
+      out += in[i++];
+      continue;
+    }
+    std::size_t j = i + 1;
+    if (j == in.size()) break;
+    if (in[j] != '[') {
+      out += in[i++];
+      continue;
+    }
+    ++j;
+    while (j < in.size() && in[j] >= '0' && in[j] <= '9') ++j;
+    if (j == in.size()) break;
+    if (in[j] == 'b') {
+      i = j + 1;  // taken out
+      continue;
+    }
+    out.append(in, i, j - i);
+    i = j;
+  }
+  pending.assign(in, i, std::string::npos);
+  return out;
+}
+
 int open_for_output(const std::optional<std::filesystem::path>& file) {
   if (!file) return -1;
   const int fd = open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -221,6 +253,7 @@ PtySession::PtySession(const std::string& program, SpawnOptions options) {
   screen_.resize(options.rows, options.cols);
   screen_.take_latin1(options.latin1_terminal);
   answers_mode_queries_ = options.answers_mode_queries;
+  ignores_repeat_ = options.ignores_repeat;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -337,7 +370,9 @@ bool PtySession::pump(milliseconds wait) {
   for (;;) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
-    screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    if (ignores_repeat_) screen_.feed(without_repeats(unfiltered_, bytes));
+    else screen_.feed(bytes);
     got = true;
   }
   if (!replies_.empty()) send(std::exchange(replies_, {}));
@@ -414,6 +449,10 @@ bool PtySession::wait_for_stop(milliseconds timeout) {
 bool PtySession::wait_for_text(int row, std::string_view utf8, milliseconds timeout) {
   return wait_until(
       [&] { return screen_.row_text(row).find(utf8) != std::string::npos; }, timeout);
+}
+
+void PtySession::stall_output(bool stalled) {
+  if (tcflow(slave_, stalled ? TCOOFF : TCOON) != 0) fail("tcflow");
 }
 
 TerminalModes PtySession::modes_now() const {

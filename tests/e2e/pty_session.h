@@ -42,6 +42,8 @@ struct SpawnOptions {
   bool answers_mode_queries = true;
   // The terminal shows its input as Latin-1 instead of UTF-8.
   bool latin1_terminal = false;
+  // The terminal ignores REP (CSI n b), as mosh's does under xterm's entry.
+  bool ignores_repeat = false;
 };
 
 struct ExitStatus {
@@ -78,6 +80,9 @@ class PtySession {
   void resize(int rows, int cols);
   // kill() to the program itself.
   void send_signal(int sig);
+  // The terminal stops taking the program's output, or takes it again, as a link that
+  // hangs does: the program's writes then block, or find nothing taken.
+  void stall_output(bool stalled);
   // Closes the terminal's master side under the program, as a closed terminal window or a
   // dropped connection does. The screen keeps what it showed; nothing more can be sent.
   void hang_up();
@@ -91,6 +96,8 @@ class PtySession {
   bool wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
   bool running() const { return !status_.has_value(); }
+  // The program's process.
+  pid_t pid() const { return program_; }
   // Job control only: the program is stopped (by Ctrl-Z) and the shell has the terminal.
   bool stopped() const { return stopped_; }
   // Until the program has stopped and all it wrote before is on the screen.
@@ -126,6 +133,8 @@ class PtySession {
   bool drained_ = false;
   std::string replies_;
   bool answers_mode_queries_ = true;
+  bool ignores_repeat_ = false;
+  std::string unfiltered_;  // the start of a sequence cut by a read, while REP is taken out
   TerminalModes modes_before_;
 };
 
