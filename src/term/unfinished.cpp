@@ -14,16 +14,18 @@ std::size_t unfinished_end(std::string_view bytes, std::size_t cut) {
   State state = State::ground;
   int continuation = 0;  // UTF-8 bytes still to come
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i >= cut && state == State::ground) return i;
     const auto b = static_cast<unsigned char>(bytes[i]);
+    // A character broken off by a byte that does not continue it (Latin-1
+    // text, say) ended before that byte.
+    const bool continues = b >= 0x80 && b <= 0xBF;
+    if (i >= cut && (state == State::ground || (state == State::utf8 && !continues))) return i;
     switch (state) {
       case State::ground:
       case State::utf8:
-        if (state == State::utf8 && b >= 0x80 && b <= 0xBF) {
+        if (state == State::utf8 && continues) {
           if (--continuation == 0) state = State::ground;
           break;
         }
-        // A byte that continues no character starts afresh (Latin-1 text, say).
         state = State::ground;
         if (b == ESC) {
           state = State::escape;

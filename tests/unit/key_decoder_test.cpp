@@ -171,6 +171,32 @@ TEST(KeyDecoder, TheMarginsAnswerIsKept) {
   }
 }
 
+TEST(KeyDecoder, APositionReportAnswersTheProbeOnlyWhileOneIsAwaited) {
+  const struct {
+    const char* what;
+    bool awaited;
+    const char* bytes;
+    std::optional<bool> answer;
+    std::size_t keys;
+  } cases[] = {
+      {"the column a repeat reaches", true, "\033[2;5R", true, 0},
+      {"the column an ignored repeat leaves", true, "\033[2;2R", false, 0},
+      // Ctrl-F3 has the form of a report; unawaited it stays a key.
+      {"a key of that form, no probe", false, "\033[1;5R", std::nullopt, 1},
+      {"only the first report answers", true, "\033[2;2R\033[2;5R", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder;
+    if (c.awaited) decoder.expect_position_report("\033[2;5R");
+    for (unsigned char byte : std::string(c.bytes)) decoder.feed(byte);
+    EXPECT_EQ(decoder.probe_answer(), c.answer);
+    std::size_t keys = 0;
+    while (decoder.next_key()) ++keys;
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
 TEST(KeyDecoder, TheEntrysKeyStringsComeFirst) {
   // A vt52's arrows are Esc and a capital letter, which is Alt otherwise;
   // an entry's Backspace can be a control character.
