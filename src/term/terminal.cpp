@@ -200,7 +200,9 @@ bool TerminalDisplay::write_out(std::string_view bytes) {
       n = tty_.write_some(bytes.substr(done));
       if (n > 0) {
         done += static_cast<std::size_t>(n);
-        rescue::set_unfinished(bytes.substr(done, unfinished_end(bytes, done) - done));
+        // Only a write the terminal took part of leaves anything unfinished.
+        if (done < bytes.size()) rescue::set_unfinished(bytes.substr(done, unfinished_end(bytes, done) - done));
+        else rescue::set_unfinished({});
       }
     }
     if (n < 0) return false;
