@@ -10,6 +10,10 @@ endif()
 
 option(TARNWICK_WERROR "Treat warnings as errors" OFF)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+# What clang warns of beyond gcc's set: a comma where a semicolon was meant.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wcomma)
+endif()
 if(TARNWICK_WERROR)
   add_compile_options(-Werror)
 endif()

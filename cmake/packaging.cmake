@@ -71,7 +71,9 @@ set(CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_manifest_aside.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack_manifest_back.cmake)
 include(CPack)
 
-if(BUILD_TESTING)
+# The package is what a sysop installs: the plain build's. A sanitized build
+# runs the same suite but not this test again.
+if(BUILD_TESTING AND NOT TARNWICK_SANITIZE)
   # Installs into a scratch prefix, builds, checks and unpacks the package,
   # runs the installed viewers and reads their page, and removes the install
   # by its manifest.

@@ -221,11 +221,14 @@ void KeyDecoder::ground(std::uint8_t byte) {
   }
   // The lead byte of a UTF-8 character; any other is no UTF-8 and is dropped.
   if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8_needed_ = 1, utf8_value_ = byte & 0x1F;
+    utf8_needed_ = 1;
+    utf8_value_ = byte & 0x1F;
   } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8_needed_ = 2, utf8_value_ = byte & 0x0F;
+    utf8_needed_ = 2;
+    utf8_value_ = byte & 0x0F;
   } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8_needed_ = 3, utf8_value_ = byte & 0x07;
+    utf8_needed_ = 3;
+    utf8_value_ = byte & 0x07;
   }
   utf8_length_ = utf8_needed_ + 1;
 }
