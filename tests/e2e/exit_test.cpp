@@ -1,4 +1,7 @@
-// The ends of a run that has shown the view: the terminal goes back to the user as it was.
+// The ends of a run that has shown the view: the terminal goes back to the user as it was;
+// and the one status that a length sets, which never ends as 0.
+#include <sys/stat.h>
+
 #include "pty_session.h"
 #include "session_checks.h"
 #include "viewer_frame.h"
@@ -30,6 +33,26 @@ TEST_P(ExitTest, AltXEndsTheView) {
   EXPECT_TRUE(exited_with(run, 0));
   EXPECT_TRUE(terminal_given_back(run));
   expect_users_screen_back(run);
+}
+
+TEST_P(ExitTest, TheLengthMessagesStatusIsNeverZero) {
+  // The status is the length of "Unable to determine size of file PATH" (33 and the path's),
+  // cut to a byte: a path of 223 characters makes it 256, which would read as success.
+  const struct {
+    std::size_t path_length;
+    int status;
+  } cases[] = {{223, 255}, {222, 255}, {224, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.path_length) + " characters");
+    std::string path = (dir_ / "FIFO-").string();
+    ASSERT_LT(path.size(), c.path_length);
+    path.append(c.path_length - path.size(), 'x');
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    PtySession run(viewer(), {.args = {path}, .stdout_file = dir_ / "stdout"});
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_TRUE(exited_with(run, c.status));
+    EXPECT_EQ(read_file(dir_ / "stdout"), "Unable to determine size of file " + path);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, ExitTest, ::testing::ValuesIn(viewers()), viewer_name);
