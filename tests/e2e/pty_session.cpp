@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -23,6 +25,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+// A file under /proc, whose size says nothing of what it holds.
+std::string read_proc(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -420,14 +428,52 @@ void PtySession::drain() {
   }
 }
 
+bool PtySession::settled() const {
+  if (!running() || stopped_ || !replies_.empty()) return false;
+  int pending = 0;
+  if (ioctl(slave_, FIONREAD, &pending) != 0 || pending != 0) return false;   // keys not read yet
+  if (ioctl(master_, FIONREAD, &pending) != 0 || pending != 0) return false;  // output not read yet
+  const std::string proc = "/proc/" + std::to_string(program_) + "/";
+  // Sleeping, not stopped or running.
+  const std::string stat = read_proc(proc + "stat");
+  const std::size_t comm_end = stat.rfind(')');
+  if (comm_end == std::string::npos || comm_end + 2 >= stat.size() || stat[comm_end + 2] != 'S') return false;
+  // In ppoll with no time limit: the viewer's wait for a key, not a pause, not a quiet time.
+  // The number is x86-64's; elsewhere nothing ever counts as settled and the limit decides.
+#if defined(__x86_64__)
+  constexpr const char* PPOLL_WITHOUT_LIMIT_PREFIX = "271 ";
+  const std::string call = read_proc(proc + "syscall");
+  if (!call.starts_with(PPOLL_WITHOUT_LIMIT_PREFIX)) return false;
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  while (at < call.size() && fields.size() < 4) {
+    const std::size_t end = call.find_first_of(" \n", at);
+    fields.push_back(call.substr(at, end - at));
+    at = end == std::string::npos ? call.size() : end + 1;
+  }
+  return fields.size() == 4 && fields[3] == "0x0";
+#else
+  return false;
+#endif
+}
+
 bool PtySession::wait_until(const std::function<bool()>& done, milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
+  int settled_checks = 0;
   for (;;) {
     if (done()) return true;
     if (!running() && drained_) return false;  // nothing more will come
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
     if (left <= milliseconds(0)) return false;
-    pump(std::min(left, milliseconds(50)));
+    // The program waits for a key with everything it wrote read: the picture has settled,
+    // and a different one fails now rather than at the limit. Seen twice, a little apart,
+    // so that a wake-up on its way is not missed.
+    if (settled()) {
+      if (++settled_checks == 2) return done();
+    } else {
+      settled_checks = 0;
+    }
+    pump(std::min(left, settled_checks > 0 ? milliseconds(10) : milliseconds(50)));
     reap();
     if (!running() && !drained_) {
       drain();

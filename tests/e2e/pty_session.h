@@ -88,7 +88,8 @@ class PtySession {
   void hang_up();
 
   // Reads the child's output until `done` holds, the child has exited and its output
-  // is drained, or the timeout passes. Returns whether `done` held.
+  // is drained, the program has settled (see settled()) without `done`, or the timeout
+  // passes. Returns whether `done` held.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
   // Until the child has exited and all it wrote is on the screen.
   bool wait_for_exit(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
@@ -96,6 +97,9 @@ class PtySession {
   bool wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
   bool running() const { return !status_.has_value(); }
+  // The program waits for a key, with nothing on its way to it or from it: whatever it
+  // shows now stays until a key comes.
+  bool settled() const;
   // The program's process.
   pid_t pid() const { return program_; }
   // Job control only: the program is stopped (by Ctrl-Z) and the shell has the terminal.
