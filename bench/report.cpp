@@ -187,7 +187,7 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
   for (const SizeFigures& s : sizes) {
     const double start = less_pauses(s.ours) / over_starts(s.less, FIRST_PAGE).median;
     std::snprintf(text, sizeof text, "%.2f", start);
-    target(out, "start-up less the pauses / less, " + s.label, text, "<= 2", start <= 2.0);
+    target(out, "start-up less the pauses / less, " + s.label, text, "<= 1", start <= 1.0);
   }
   const auto count_target = [&](const std::string& what, const SubjectFigures& f, int step, double goal) {
     // Step -2 is the quit key.
