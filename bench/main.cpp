@@ -1,16 +1,22 @@
-// tarnwick-bench --viewer PATH [--less PATH] [--runs N] LABEL=LOG...
+// tarnwick-bench --viewer PATH [--less PATH] [--runs N]
+//                [--valgrind PATH | --no-callgrind] [--callgrind-dir DIR] LABEL=LOG...
 //
 // Runs the viewer and `less -n +G` on each LOG in an 80 x 25 pseudo-terminal,
 // N times each and taking turns, and prints Markdown tables of the medians
-// and ranges, the ratios ours / less and the targets. Progress goes to stderr.
+// and ranges, the ratios ours / less and the targets. Each program also runs
+// once on the first LOG under callgrind, for the instructions of a whole run;
+// its files are kept in DIR when one is given. Progress goes to stderr.
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -30,12 +36,16 @@ struct Options {
   std::string viewer;
   std::string less;
   int runs = DEFAULT_RUNS;
+  std::string valgrind;  // empty: no instruction counts
+  bool callgrind = true;
+  std::string callgrind_dir;
   std::vector<std::pair<std::string, std::string>> logs;  // label, path
 };
 
 [[noreturn]] void usage(const std::string& why) {
   std::cerr << "tarnwick-bench: " << why << "\n"
-            << "usage: tarnwick-bench --viewer PATH [--less PATH] [--runs N] LABEL=LOG...\n";
+            << "usage: tarnwick-bench --viewer PATH [--less PATH] [--runs N]\n"
+            << "                      [--valgrind PATH | --no-callgrind] [--callgrind-dir DIR] LABEL=LOG...\n";
   std::exit(2);
 }
 
@@ -62,10 +72,15 @@ Options parse(int argc, char** argv) {
     if (arg == "--viewer") o.viewer = value();
     else if (arg == "--less") o.less = value();
     else if (arg == "--runs") o.runs = std::atoi(value().c_str());
+    else if (arg == "--valgrind") o.valgrind = value();
+    else if (arg == "--no-callgrind") o.callgrind = false;
+    else if (arg == "--callgrind-dir") o.callgrind_dir = value();
     else if (arg.find('=') != std::string::npos) o.logs.emplace_back(arg.substr(0, arg.find('=')), arg.substr(arg.find('=') + 1));
     else usage("unknown argument " + arg);
   }
   if (o.less.empty()) o.less = on_path("less");
+  if (!o.callgrind) o.valgrind.clear();
+  else if (o.valgrind.empty()) o.valgrind = on_path("valgrind");
   if (o.viewer.empty()) usage("--viewer is missing");
   if (o.less.empty()) usage("less is not on PATH; give --less");
   if (o.runs < 1) usage("--runs must be 1 or more");
@@ -112,7 +127,35 @@ bench::SubjectFigures figures_of(const bench::Subject& s) {
   f.name = s.name;
   f.fixed_pauses_ms = s.fixed_pauses_ms;
   for (const bench::Step& step : s.steps) f.step_names.push_back(step.name);
+  f.quit_name = s.quit_name;
   return f;
+}
+
+// Both programs once under callgrind on the log `label` at `path`.
+bench::Instructions count_instructions(const Options& o, const std::string& label, const bench::Subject& ours,
+                                       const bench::Subject& less) {
+  std::string folder = o.callgrind_dir;
+  const bool temporary = folder.empty();
+  if (temporary) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarnwick-bench.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for callgrind's files");
+    folder = pattern;
+  } else {
+    mkdir(folder.c_str(), 0777);  // it may be there already
+  }
+  std::cerr << "tarnwick-bench: " << label << " under callgrind\n";
+  bench::Instructions counts{label, 0, 0};
+  std::exception_ptr failure;
+  try {
+    counts.ours = bench::instructions_run(ours, o.valgrind, folder);
+    counts.less = bench::instructions_run(less, o.valgrind, folder);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (temporary) std::filesystem::remove_all(folder);
+  if (failure) std::rethrow_exception(failure);
+  return counts;
 }
 
 }  // namespace
@@ -130,6 +173,10 @@ int main(int argc, char** argv) {
   try {
     std::vector<bench::SizeFigures> sizes;
     std::vector<bench::BoundedRuns> bounded;
+    std::optional<bench::Instructions> instructions;
+    if (options.valgrind.empty()) {
+      std::cerr << "tarnwick-bench: no valgrind on PATH (give --valgrind): no instruction counts\n";
+    }
     const bench::TerminalCosts xterm = bench::terminal_costs("xterm-256color", false);
     const bench::TerminalCosts xterm_margins = bench::terminal_costs("xterm-256color", true);
     const bench::TerminalCosts screen = bench::terminal_costs("screen", false);
@@ -138,6 +185,8 @@ int main(int argc, char** argv) {
       const bench::Subject ours = bench::viewer_subject(options.viewer, path, tail);
       const bench::Subject less = bench::less_subject(options.less, path, tail);
       bench::SizeFigures size{label, file_size(path), figures_of(ours), figures_of(less)};
+      // Counts are the same on every run: one of each, on the first log.
+      if (sizes.empty() && !options.valgrind.empty()) instructions = count_instructions(options, label, ours, less);
       for (int run = 1; run <= options.runs; ++run) {
         std::cerr << "tarnwick-bench: " << label << " run " << run << " of " << options.runs << "\n";
         // Taking turns, so that a change in the machine's load falls on both.
@@ -165,7 +214,7 @@ int main(int argc, char** argv) {
       sizes.push_back(std::move(size));
     }
     print_machine(options, std::cout);
-    bench::print_report(sizes, pairs, bounded, std::cout);
+    bench::print_report(sizes, pairs, bounded, instructions ? &*instructions : nullptr, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "tarnwick-bench: " << e.what() << "\n";
     return 1;

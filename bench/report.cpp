@@ -24,6 +24,12 @@ Summary over_step(const SubjectFigures& s, int step) {
   return summarise(values);
 }
 
+Summary over_quit(const SubjectFigures& s) {
+  std::vector<double> values;
+  for (const KeyRun& run : s.key_runs) values.push_back(static_cast<double>(run.quit_bytes));
+  return summarise(values);
+}
+
 Summary over_bound(const SubjectFigures& s, int step) {
   std::vector<double> values;
   for (const KeyRun& run : s.key_runs) {
@@ -82,6 +88,7 @@ void print_size(const SizeFigures& size, const std::vector<StepPair>& pairs, std
     const std::string less = pair.less < 0 ? "-" : l.step_names[static_cast<std::size_t>(pair.less)] + ": " + format(over_step(l, pair.less), 0);
     row(out, "bytes: " + pair.what, ours, less);
   }
+  row(out, "bytes: quit", o.quit_name + ": " + format(over_quit(o), 0), l.quit_name + ": " + format(over_quit(l), 0));
 }
 
 void print_ratios(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs, std::ostream& out) {
@@ -116,6 +123,19 @@ void print_ratios(const std::vector<SizeFigures>& sizes, const std::vector<StepP
                   sizes.front().less.step_names[static_cast<std::size_t>(pair.less)] + ")",
               [&](const SizeFigures& s) { return ratio_text(over_step(s.ours, pair.ours).median, over_step(s.less, pair.less).median); });
   }
+  ratio_row("bytes: quit (" + sizes.front().ours.quit_name + " / " + sizes.front().less.quit_name + ")",
+            [](const SizeFigures& s) { return ratio_text(over_quit(s.ours).median, over_quit(s.less).median); });
+}
+
+void print_instructions(const SizeFigures& size, const Instructions& counts, std::ostream& out) {
+  const SubjectFigures& o = size.ours;
+  const SubjectFigures& l = size.less;
+  out << "\n### Instructions of a whole run, " << counts.label << " log (callgrind, one run each)\n\n"
+      << "Start, first page, one line (" << o.step_names.front() << " / " << l.step_names.front() << "), "
+      << o.quit_name << " / " << l.quit_name << ", dynamic loading included.\n\n"
+      << "| " << o.name << " | " << l.name << " -n +G | ours / less |\n|---:|---:|---:|\n"
+      << "| " << counts.ours << " | " << counts.less << " | "
+      << ratio_text(static_cast<double>(counts.ours), static_cast<double>(counts.less)) << " |\n";
 }
 
 void print_bounds(const std::vector<BoundedRuns>& bounded, const std::string& label, std::ostream& out) {
@@ -128,6 +148,8 @@ void print_bounds(const std::vector<BoundedRuns>& bounded, const std::string& la
       out << "| " << b.setup << " | " << what << " | " << format(over_step(b.ours, step), 0) << " | "
           << format(over_bound(b.ours, step), 0) << " | " << ratio_text(ours, bound) << " |\n";
     }
+    // What the terminal is left with after the quit key is the shell's, not a picture of ours.
+    out << "| " << b.setup << " | " << b.ours.quit_name << " (quit) | " << format(over_quit(b.ours), 0) << " | - | - |\n";
   }
 }
 
@@ -136,14 +158,21 @@ void target(std::ostream& out, const std::string& what, const std::string& figur
 }
 
 void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs,
-                   const std::vector<BoundedRuns>& bounded, std::ostream& out) {
+                   const std::vector<BoundedRuns>& bounded, const Instructions* instructions, std::ostream& out) {
   out << "\n### Targets\n\n| target | figure | goal | |\n|---|---:|---:|---|\n";
   const SizeFigures& small = sizes.front();
   const SizeFigures& large = sizes.back();
   char text[64];
-  const double flat = less_pauses(large.ours) / less_pauses(small.ours);
-  std::snprintf(text, sizeof text, "%.3f", flat);
-  target(out, "start-up less pauses, " + large.label + " / " + small.label, text, "<= 1.05", flat <= 1.05);
+  if (instructions != nullptr) {
+    const double ratio = static_cast<double>(instructions->ours) / static_cast<double>(instructions->less);
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    target(out, "instructions of a whole run / less, " + instructions->label, text, "<= 0.8", ratio <= 0.8);
+  }
+  if (sizes.size() > 1) {
+    const double flat = less_pauses(large.ours) / less_pauses(small.ours);
+    std::snprintf(text, sizeof text, "%.3f", flat);
+    target(out, "start-up less pauses, " + large.label + " / " + small.label, text, "<= 1.05", flat <= 1.05);
+  }
 
   for (const SizeFigures& s : sizes) {
     const double cpu = over_starts(s.ours, CPU).median / over_starts(s.less, CPU).median;
@@ -158,10 +187,11 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
   for (const SizeFigures& s : sizes) {
     const double start = less_pauses(s.ours) / over_starts(s.less, FIRST_PAGE).median;
     std::snprintf(text, sizeof text, "%.2f", start);
-    target(out, "start-up less the pauses / less, " + s.label, text, "<= 2", start <= 2.0);
+    target(out, "start-up less the pauses / less, " + s.label, text, "<= 1", start <= 1.0);
   }
   const auto count_target = [&](const std::string& what, const SubjectFigures& f, int step, double goal) {
-    const double bytes = over_step(f, step).median;
+    // Step -2 is the quit key.
+    const double bytes = step == -2 ? over_quit(f).median : over_step(f, step).median;
     std::snprintf(text, sizeof text, "%.0f", bytes);
     char goal_text[32];
     std::snprintf(goal_text, sizeof goal_text, "<= %.0f", goal);
@@ -171,11 +201,14 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
   for (const BoundedRuns& b : bounded) {
     const std::string on = ", " + b.setup + ", " + sizes.front().label;
     if (b.setup == "xterm-256color" && !b.margins) {
-      count_target("bytes: first screen" + on, b.ours, -1, 12000);
+      count_target("bytes: first screen" + on, b.ours, -1, 9000);
       count_target("bytes: one Down" + on, b.ours, 0, 150);
       count_target("bytes: one PgDn" + on, b.ours, 1, 2700);
+      count_target("bytes: " + b.ours.quit_name + on, b.ours, -2, 60);
     } else if (b.setup == "screen") {
+      count_target("bytes: first screen" + on, b.ours, -1, 12000);
       count_target("bytes: one Down" + on, b.ours, 0, 170);
+      count_target("bytes: " + b.ours.quit_name + on, b.ours, -2, 120);
     } else if (b.margins) {
       count_target("bytes: one Down with margins, at most less k" + on, b.ours, 0,
                    over_step(sizes.front().less, line.less).median);
@@ -202,12 +235,13 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
 }  // namespace
 
 void print_report(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs,
-                  const std::vector<BoundedRuns>& bounded, std::ostream& out) {
+                  const std::vector<BoundedRuns>& bounded, const Instructions* instructions, std::ostream& out) {
   if (sizes.empty()) return;
+  if (instructions != nullptr) print_instructions(sizes.front(), *instructions, out);
   for (const SizeFigures& size : sizes) print_size(size, pairs, out);
   print_ratios(sizes, pairs, out);
   print_bounds(bounded, sizes.front().label, out);
-  print_targets(sizes, pairs, bounded, out);
+  print_targets(sizes, pairs, bounded, instructions, out);
 }
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 // log size, the ratios ours / less, and each target met or missed.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct SubjectFigures {
   std::string name;
   double fixed_pauses_ms = 0;
   std::vector<std::string> step_names;
+  std::string quit_name;
   std::vector<StartRun> starts;
   std::vector<KeyRun> key_runs;
 };
@@ -39,8 +41,16 @@ struct BoundedRuns {
   SubjectFigures ours;
 };
 
+// The instructions of one whole run of each program under callgrind, on one log.
+struct Instructions {
+  std::string label;  // the log's
+  std::uint64_t ours = 0;
+  std::uint64_t less = 0;
+};
+
 // `bounded` is of the first log size; its first entry is xterm-256color without margins.
+// `instructions` is null when they were not counted.
 void print_report(const std::vector<SizeFigures>& sizes, const std::vector<StepPair>& pairs,
-                  const std::vector<BoundedRuns>& bounded, std::ostream& out);
+                  const std::vector<BoundedRuns>& bounded, const Instructions* instructions, std::ostream& out);
 
 }  // namespace bench

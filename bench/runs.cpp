@@ -1,5 +1,7 @@
 #include "runs.h"
 
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace bench {
@@ -73,8 +75,46 @@ KeyRun key_run(const Subject& subject, const TerminalCosts* costs) {
                                                   *costs));
     }
   }
-  finish(subject, child);
+  run.quit_bytes = finish(subject, child).quit_bytes;
   return run;
+}
+
+namespace {
+
+// The total of the first event, the instructions, in a callgrind output file.
+std::uint64_t callgrind_total(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  std::uint64_t totals = 0;
+  bool have_totals = false;
+  while (std::getline(file, line)) {
+    // "summary:" in the header; "totals:" at the end of the files that have it.
+    for (const char* key : {"summary:", "totals:"}) {
+      if (line.rfind(key, 0) == 0) {
+        totals = std::stoull(line.substr(std::strlen(key)));
+        have_totals = true;
+      }
+    }
+  }
+  if (!have_totals) throw std::runtime_error("no instruction count in " + path);
+  return totals;
+}
+
+}  // namespace
+
+std::uint64_t instructions_run(const Subject& subject, const std::string& valgrind, const std::string& folder) {
+  const std::string out = folder + "/" + subject.name + ".callgrind";
+  std::vector<std::string> argv = {valgrind, "--tool=callgrind", "--callgrind-out-file=" + out,
+                                   // Valgrind's own messages stay off the terminal measured.
+                                   "--log-file=" + folder + "/" + subject.name + ".valgrind.log"};
+  argv.insert(argv.end(), subject.argv.begin(), subject.argv.end());
+  PtyChild child(argv, bench_environment(subject.term), subject.answers_queries);
+  first_page(subject, child);
+  const Step& line = subject.steps.front();
+  if (!child.press(line.keys, PATIENCE)) fail(subject, line.name + " under callgrind never came back to wait", child);
+  if (!line.screen_right(child.screen())) fail(subject, "wrong screen after " + line.name + " under callgrind", child);
+  finish(subject, child);
+  return callgrind_total(out);
 }
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct StartRun {
 struct KeyRun {
   std::size_t first_screen_bytes = 0;
   std::vector<std::size_t> step_bytes;  // in the order of Subject::steps
+  std::size_t quit_bytes = 0;
   // The lower bounds for the same picture changes, where asked for.
   std::size_t first_screen_bound = 0;
   std::vector<std::size_t> step_bounds;
@@ -33,5 +35,10 @@ struct KeyRun {
 StartRun start_run(const Subject& subject);
 // With `costs`, the lower bounds of the viewer's pictures on that terminal too.
 KeyRun key_run(const Subject& subject, const TerminalCosts* costs = nullptr);
+
+// Start, first page, the first step's key (one line), quit, the whole run
+// under `valgrind --tool=callgrind`: the instructions it took, dynamic
+// loading included. Valgrind's files go into `folder`.
+std::uint64_t instructions_run(const Subject& subject, const std::string& valgrind, const std::string& folder);
 
 }  // namespace bench

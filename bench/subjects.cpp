@@ -82,6 +82,7 @@ Subject viewer_subject(const std::string& program, const std::string& log, const
       {"Home", "\x1b[H", viewer_shows(tail, 0)},
   };
   s.quit_keys = "\x1bx";
+  s.quit_name = "Alt-X";
   return s;
 }
 
@@ -97,7 +98,9 @@ Subject less_subject(const std::string& program, const std::string& log, const L
       {"f", "f", less_shows(tail, 0)},
       {"g", "g", [&tail](const e2e::VtermScreen& screen) { return row_shows(screen, 0, as_less_shows(tail.first)); }},
   };
-  s.quit_keys = "q";
+  // Built, not assigned from a one-letter literal: GCC 12 warns falsely of an overlap there.
+  s.quit_keys = std::string(1, 'q');
+  s.quit_name = s.quit_keys;
   return s;
 }
 

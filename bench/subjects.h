@@ -26,6 +26,7 @@ struct Subject {
   std::function<bool(const e2e::VtermScreen&)> first_page_right;
   std::vector<Step> steps;
   std::string quit_keys;
+  std::string quit_name;  // as the report calls the quit key
   std::string term = "xterm-256color";
   bool answers_queries = false;  // the terminal answers the program's queries (mode 69: margins)
 };

@@ -13,7 +13,7 @@ class NullDisplay final : public Display {
   void begin() override {}
   void show(const Screen&) override {}
   std::uint16_t next_key(KeyWait) override { return 0; }
-  void pause_ms(int) override {}
+  void pause_step(int, int) override {}
   void beep() override {}
   void end() override {}
 };

@@ -39,8 +39,11 @@ class Display {
   virtual void show(const Screen& s) = 0;
   // Blocks until a key arrives and returns its PC key code.
   virtual std::uint16_t next_key(KeyWait wait) = 0;
-  // A timed pause of the opening effect.
-  virtual void pause_ms(int ms) = 0;
+  // The step-th pause of a series `step_ms` apart, such as the opening
+  // effect's: it ends step x step_ms after the series began, so that neither
+  // a late wake-up nor the drawing between two pauses adds to the next one.
+  // Step 1 begins a series, counted from when it is asked for.
+  virtual void pause_step(int step, int step_ms) = 0;
   virtual void beep() = 0;
   // Gives the terminal back as it was before begin(); harmless when not
   // begun. The model as it is then is the last picture, shown where it

@@ -127,11 +127,14 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
   windows.push_back(std::move(w));
 
   if (effect) {
+    // The pauses are counted from the first picture, so the effect takes
+    // its steps x EFFECT_PAUSE_MS however long each picture takes to draw.
+    int pause = 0;
     for (const Rect& step : opening_steps(outer)) {
       draw_rect(step, style, static_cast<std::uint8_t>(border_attr),
                 static_cast<std::uint8_t>(interior_attr));
       display().show(screen());
-      display().pause_ms(EFFECT_PAUSE_MS);
+      display().pause_step(++pause, EFFECT_PAUSE_MS);
     }
   } else {
     draw_rect(outer, style, static_cast<std::uint8_t>(border_attr),

@@ -2,8 +2,10 @@
 
 #include <langinfo.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 
@@ -37,7 +39,12 @@ constexpr const char* PROBE_ANSWER = "\x1b[2;5R";
 // Narrower than this is the PC's 40-column mode, which the picture never had.
 constexpr int NARROWEST_COLS = 41;
 
-using Clock = std::chrono::steady_clock;
+// Now on the clock that pauses are counted on.
+Pacer::Time monotonic_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 }  // namespace
 
@@ -268,18 +275,21 @@ std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) {
   }
 }
 
-void TerminalDisplay::pause_ms(int ms) {
+void TerminalDisplay::pause_step(int step, int step_ms) {
   flush();
+  const Pacer::Time deadline = pacer_.deadline(step, std::chrono::milliseconds(step_ms), monotonic_now());
   if (!begun_) {
-    if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(deadline);
+    const timespec until{static_cast<time_t>(whole.count()), static_cast<long>((deadline - whole).count())};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
     return;
   }
   // Keys typed meanwhile, and the terminal's answers, are taken in.
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    const Pacer::Time left = deadline - monotonic_now();
     if (left.count() <= 0) return;
-    switch (tty_.wait(left)) {
+    switch (tty_.wait(std::chrono::ceil<std::chrono::microseconds>(left))) {
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;
       case Tty::Event::timeout: return;

@@ -14,6 +14,7 @@
 #include "term/capabilities.h"
 #include "term/glyphs.h"
 #include "term/key_decoder.h"
+#include "term/pacer.h"
 #include "term/painter.h"
 #include "term/shown.h"
 #include "term/tty.h"
@@ -32,7 +33,7 @@ class TerminalDisplay final : public kit::Display {
   void begin() override;
   void show(const kit::Screen& s) override;
   std::uint16_t next_key(kit::KeyWait wait) override;
-  void pause_ms(int ms) override;
+  void pause_step(int step, int step_ms) override;
   void beep() override;
   void end() override;
 
@@ -61,6 +62,7 @@ class TerminalDisplay final : public kit::Display {
   std::unique_ptr<Attributes> attributes_;
   std::unique_ptr<Painter> painter_;
   KeyDecoder decoder_;
+  Pacer pacer_;
   Shown shown_;
   bool begun_ = false;
   bool asked_ = false;  // the margins query and the repeat probe sent

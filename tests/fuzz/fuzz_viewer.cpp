@@ -32,7 +32,7 @@ class FuzzDisplay final : public kit::Display {
     if (next == keys.size()) throw KeysRanOut{};
     return keys[next++];
   }
-  void pause_ms(int) override {}
+  void pause_step(int, int) override {}
   void beep() override {}
   void end() override {}
 };

@@ -20,11 +20,17 @@ struct RunEnded {
 // Thrown when the program waits for a key that the script does not have.
 struct KeysRanOut {};
 
+// A pause asked for: the step-th of a series `ms` apart.
+struct Pause {
+  int step, ms;
+  bool operator==(const Pause&) const = default;
+};
+
 class ScriptedDisplay final : public kit::Display {
  public:
   std::deque<std::uint16_t> keys;
   std::vector<kit::Screen> shown;
-  std::vector<int> pauses;
+  std::vector<Pause> pauses;
   std::vector<kit::KeyWait> waits;  // how each key was waited for
   kit::Probe probe_result = kit::Probe::ready;
   int begun = 0, ended = 0;
@@ -39,7 +45,7 @@ class ScriptedDisplay final : public kit::Display {
     keys.pop_front();
     return k;
   }
-  void pause_ms(int ms) override { pauses.push_back(ms); }
+  void pause_step(int step, int ms) override { pauses.push_back({step, ms}); }
   void beep() override {}
   void end() override { ++ended; }
 };

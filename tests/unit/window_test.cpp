@@ -32,7 +32,11 @@ TEST_F(WindowTest, OpeningEffectOfTheLogWindowTakesSeventeenSteps) {
 TEST_F(WindowTest, OpeningEffectShowsEachStepThenPauses) {
   ASSERT_NE(kit::open_window(2, 7, 22, 72, 0x80, 0x71, 0x07), 0);
   ASSERT_EQ(run.display.shown.size(), 17u);
-  EXPECT_EQ(run.display.pauses, std::vector<int>(17, 20));
+  // Each pause is asked for as a step counted from the first picture, so
+  // that the presenter can end the k-th at k x 20 ms after it.
+  std::vector<Pause> series;
+  for (int k = 1; k <= 17; ++k) series.push_back({k, 20});
+  EXPECT_EQ(run.display.pauses, series);
   // Step 1 draws rows 11-14, columns 37-42: a single-line box.
   const kit::Screen& first = run.display.shown[0];
   EXPECT_EQ(first.at(11, 37), (Cell{0xDA, 0x71}));
@@ -45,6 +49,12 @@ TEST_F(WindowTest, OpeningEffectShowsEachStepThenPauses) {
   run.restart();
   kit::open_window(2, 7, 22, 72, 0, 0x71, 0x07);
   EXPECT_EQ(screen().cells, effect.cells);
+  EXPECT_EQ(run.display.pauses, series) << "no pause without the effect";
+  // Another window with the effect counts from its own first picture.
+  ASSERT_NE(kit::open_window(5, 20, 12, 60, 0x81, 0x1F, 0x1F), 0);
+  ASSERT_GE(run.display.pauses.size(), series.size() + 1);
+  EXPECT_EQ(run.display.pauses[series.size()], (Pause{1, 20}));
+  EXPECT_EQ(run.display.pauses.back().step, static_cast<int>(run.display.pauses.size() - series.size()));
 }
 
 TEST_F(WindowTest, BordersOfEveryStyle) {
