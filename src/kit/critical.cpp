@@ -84,7 +84,7 @@ sys::CriticalAnswer critical_error_prompt(sys::Op op, int err) {
   close_window();
   if (answer == sys::CriticalAnswer::abort) abort_now();
   if (borrowed) {
-    display().show(screen());
+    show_screen();
     end_full_screen();
   }
   return answer;

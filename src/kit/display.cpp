@@ -29,6 +29,8 @@ Display& display() {
 
 void set_display(Display* d) { kit_state().display = d; }
 
+void show_screen() { display().show(screen()); }
+
 void begin_full_screen() {
   if (kit_state().full_screen) return;
   kit_state().full_screen = true;

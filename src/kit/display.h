@@ -56,6 +56,11 @@ class Display {
 Display& display();
 void set_display(Display* d);
 
+// Brings the terminal up to date with the model now: a state that must reach
+// the screen (a step of the opening effect, the loading notice, a one-row
+// step of a page key, the picture before a key is waited for).
+void show_screen();
+
 // Full-screen mode: the program enters it when the run starts viewing, and
 // the kit leaves it at every end of the run after that.
 void begin_full_screen();

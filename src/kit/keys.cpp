@@ -15,12 +15,12 @@ std::uint8_t letter_scan_code(char letter) {
 }
 
 std::uint16_t read_key() {
-  display().show(screen());
+  show_screen();
   return display().next_key(KeyWait::command);
 }
 
 std::uint16_t read_any_key() {
-  display().show(screen());
+  show_screen();
   return display().next_key(KeyWait::any);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 namespace kit {
@@ -28,8 +29,13 @@ struct Screen {
   int cursor_col = 0;
   CursorShape cursor_shape = CursorShape::normal;
 
-  Cell& at(int row, int col) { return cells[static_cast<std::size_t>(row * SCREEN_COLS + col)]; }
+  // A column past the last would be the next row's first cell: never meant.
+  Cell& at(int row, int col) {
+    assert(contains(row, col));
+    return cells[static_cast<std::size_t>(row * SCREEN_COLS + col)];
+  }
   const Cell& at(int row, int col) const {
+    assert(contains(row, col));
     return cells[static_cast<std::size_t>(row * SCREEN_COLS + col)];
   }
   static bool contains(int row, int col) {

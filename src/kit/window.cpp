@@ -133,7 +133,7 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
     for (const Rect& step : opening_steps(outer)) {
       draw_rect(step, style, static_cast<std::uint8_t>(border_attr),
                 static_cast<std::uint8_t>(interior_attr));
-      display().show(screen());
+      show_screen();
       display().pause_step(++pause, EFFECT_PAUSE_MS);
     }
   } else {

@@ -64,7 +64,7 @@ void load_log() {
   kit::window_puts_centred(NOTICE_TEXT_ROW);
   kit::window_puts_centred(NOTICE_BLANK_ROW);
   // On a slow share the reads take a while: the notice is seen meanwhile.
-  kit::display().show(kit::screen());
+  kit::show_screen();
 
   if (seek_to_newest_records(lines) == -1) {
     // The run goes on with an empty table; the message stays on screen.

@@ -63,7 +63,7 @@ void step_up() {
 }
 
 // Each one-row step of a page key reaches the screen on its own.
-void show_step() { kit::display().show(kit::screen()); }
+void show_step() { kit::show_screen(); }
 
 // Clears the window and prints a window of lines from `top` down, or as
 // many as there are down to line 0.

@@ -158,4 +158,15 @@ TEST_F(WindowTest, ShadowFailures) {
   EXPECT_EQ(screen().cells, before.cells);
 }
 
+#ifndef NDEBUG
+// Built with asserts (the sanitized suite): a cell outside the screen is a fault at once,
+// not the next row's first cell.
+TEST(ScreenDeathTest, ACellOutsideTheScreenIsRefused) {
+  kit::Screen s;
+  EXPECT_DEATH(s.at(0, kit::SCREEN_COLS), "contains");
+  EXPECT_DEATH(s.at(kit::SCREEN_ROWS, 0), "contains");
+  EXPECT_DEATH(s.at(-1, 0), "contains");
+}
+#endif
+
 }  // namespace

@@ -1,0 +1,16 @@
+// The C library's headers stay the C library's beside a layer folder of the same name: this
+// file sees the sys layer's folder, yet <sys/file.h> must be the system's, with flock.
+#include <sys/file.h>
+
+#include <gtest/gtest.h>
+
+#include "sys/file.h"
+
+namespace {
+
+TEST(SystemHeaders, AngleBracketsFindTheCLibrary) {
+  EXPECT_EQ(flock(-1, LOCK_SH), -1);
+  EXPECT_NE(LOCK_EX, LOCK_SH);
+}
+
+}  // namespace
