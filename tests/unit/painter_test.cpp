@@ -334,11 +334,12 @@ TEST_P(PainterTest, AOneRowStepSendsTheNewRowAlone) {
     if (separator(n)) continue;
     EXPECT_EQ(step.find(line_text(n).substr(0, 8)), std::string::npos) << "line " << n << " sent again";
   }
-  // Once the region is set, a step is the move, the index and the row.
+  // Once the region is set, a step is the move, the index and the row: its 62 glyphs, repeated
+  // or one by one (a terminal may lack the repeat), well short of two rows.
   show_lines(s, 99);
   const std::string next = show(s);
   ASSERT_TRUE(shows(s));
-  EXPECT_LT(next.size(), GetParam().margins ? 80u : 200u) << "about one row";
+  EXPECT_LT(next.size(), GetParam().margins ? 100u : 200u) << "about one row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
