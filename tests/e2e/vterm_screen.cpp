@@ -182,6 +182,7 @@ bool keeps_wrap_waiting(std::string_view piece) {
   return piece[1] == ']';
 }
 
+// "3;10" as 3 and 10; a number left out is -1.
 std::vector<int> numbers(std::string_view parameters) {
   std::vector<int> out;
   int n = -1;
@@ -197,6 +198,7 @@ std::vector<int> numbers(std::string_view parameters) {
   return out;
 }
 
+// The parameters that set the pen's foreground (`base` 30) or background (40) to `colour`.
 std::string sgr_colour(const VTermColor& colour, int base) {
   if ((base == 30 && VTERM_COLOR_IS_DEFAULT_FG(&colour)) || (base == 40 && VTERM_COLOR_IS_DEFAULT_BG(&colour))) {
     return std::to_string(base + 9);

@@ -1,4 +1,5 @@
-// A terminal emulator fed with a child's output, read back as PC text cells.
+// A terminal emulator fed with a child's output, read back as PC text cells: it wraps at a
+// right margin, may erase in its own colours, and tells its own colours from grey on black.
 #pragma once
 
 #include <cstdint>
