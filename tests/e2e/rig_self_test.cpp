@@ -69,5 +69,52 @@ TEST(RigSelfTest, SeesTitlesBellsAndSizes) {
   EXPECT_EQ(screen.cell(30, 0).ch, ' ') << "outside the terminal: a blank";
 }
 
+TEST(RigSelfTest, TellsTheTerminalsOwnColoursFromGreyOnBlack) {
+  VtermScreen screen;
+  screen.feed("\x1b[37;40mA\x1b[mB");
+  EXPECT_EQ(screen.cell(0, 0).attr, 0x07);
+  EXPECT_EQ(screen.cell(0, 1).attr, 0x07);
+  EXPECT_FALSE(screen.cell(0, 0).default_fg || screen.cell(0, 0).default_bg) << "explicit grey on black";
+  EXPECT_TRUE(screen.cell(0, 1).default_fg && screen.cell(0, 1).default_bg) << "after a reset";
+}
+
+TEST(RigSelfTest, ErasesWithThePenOrInItsOwnColours) {
+  for (const bool own : {false, true}) {
+    VtermScreen screen;
+    screen.erase_in_own_colours(own);
+    // A sequence split between two feeds, an erase in the line, then the pen as it was.
+    screen.feed("\x1b[4");
+    screen.feed("4m\x1b[2;1H\x1b[Kx\x1b[2;70H\x1b[3X");
+    EXPECT_EQ(screen.cell(1, 0).attr, 0x17) << own;
+    EXPECT_EQ(screen.cell(1, 5).default_bg, own) << "erased in the line";
+    EXPECT_EQ(screen.cell(1, 71).default_bg, own) << "erased characters";
+    // A move down that scrolls at the foot of the screen.
+    screen.feed("\x1b[25;1H\n");
+    EXPECT_EQ(screen.cell(24, 0).default_bg, own) << "scrolled in";
+    EXPECT_EQ(screen.cell(24, 0).attr, own ? 0x07 : 0x17) << own;
+  }
+}
+
+// As a terminal with left and right margins does: a glyph in the right-margin column leaves
+// the cursor to go on at the left margin of the next row, through a change of pen but not a move;
+// at the region's foot the rows between the margins scroll.
+TEST(RigSelfTest, WrapsAtTheRightMargin) {
+  VtermScreen screen;
+  screen.feed("\x1b[?69h\x1b[3;10s\x1b[1;10HA\x1b[31mB\x1b[3;10HC\x1b[3;11HD");
+  EXPECT_EQ(screen.cell(0, 9).ch, 'A');
+  EXPECT_EQ(screen.cell(1, 2).ch, 'B');
+  EXPECT_EQ(screen.cell(0, 10).ch, ' ');
+  EXPECT_EQ(screen.cell(2, 9).ch, 'C');
+  EXPECT_EQ(screen.cell(2, 10).ch, 'D') << "moved past the margin";
+
+  screen.feed("\x1b[1;5r\x1b[5;3Hfoot\x1b[5;10HEF");
+  EXPECT_EQ(screen.cell(4, 2).ch, 'F') << "the new row of the region";
+  EXPECT_EQ(screen.cell(3, 2).ch, 'f') << "the region's rows went up";
+  EXPECT_EQ(screen.cell(3, 9).ch, 'E');
+
+  screen.feed("\x1b[?69l\x1b[1;10HGH");
+  EXPECT_EQ(screen.cell(0, 10).ch, 'H') << "without margins, no wrap";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -118,6 +118,48 @@ TEST_P(ViewKeysTest, EveryKeyMovesTheViewToItsLimits) {
   EXPECT_TRUE(terminal_given_back(run));
 }
 
+// A link that splits a key's sequence (ssh on a busy line) delivers its two parts some
+// milliseconds apart: the key still acts as one.
+TEST_P(ViewKeysTest, AKeySplitInTwoStillActsAsOneKey) {
+  const auto log = write_log("CALLER", caller_log(RECORDS));
+  const std::vector<std::string> lines = caller_lines(RECORDS);
+  PtySession run(viewer(), {.args = {log.string()}});
+  ASSERT_TRUE(run.wait_until([&] { return view_at(lines, NEWEST_PAGE).matches(run.screen()); }))
+      << screen_matches(run.screen(), view_at(lines, NEWEST_PAGE)).message();
+
+  const struct Split {
+    const char* what;
+    const char* first;
+    const char* second;
+    int cur_line;  // afterwards
+  } splits[] = {
+      {"Down", "\x1b[", "B", 39},
+      {"Up, application mode", "\x1bO", "A", 40},
+      {"PgDn", "\x1b[6", "~", 22},
+      {"Home", "\x1b[1", "~", NEWEST_PAGE},
+  };
+  int cur_line = NEWEST_PAGE;
+  for (const Split& split : splits) {
+    SCOPED_TRACE(split.what);
+    // The pause is part of the typing, not a wait for the screen.
+    run.send(split.first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    run.send(split.second);
+    // The help shows only once the viewer has acted on the key before it, and puts back the
+    // view as the key left it: moved, or where it stood if the key came apart.
+    run.send("\x1bh");
+    ASSERT_TRUE(run.wait_for_text(LOG_INTERIOR.top + 18, "Press any key to exit from help")) << run.screen().dump();
+    run.send("q");
+    const ScreenExpectation moved = view_at(lines, split.cur_line), stood = view_at(lines, cur_line);
+    run.wait_until([&] { return moved.matches(run.screen()) || stood.matches(run.screen()); });
+    ASSERT_TRUE(screen_matches(run.screen(), moved)) << "want cur_line " << split.cur_line;
+    cur_line = split.cur_line;
+  }
+  run.send("\x1bx");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_TRUE(exited_with(run, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Viewers, ViewKeysTest, ::testing::ValuesIn(viewers()), viewer_name);
 
 }  // namespace

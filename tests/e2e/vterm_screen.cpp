@@ -2,10 +2,12 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "cp437_text.h"
 
@@ -103,13 +105,198 @@ VtermScreen::~VtermScreen() { vterm_free(vt_); }
 void VtermScreen::feed(std::string_view bytes) {
   raw_.append(bytes);
   if (!latin1_) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    write(bytes);
     return;
   }
   // The emulator reads UTF-8: each Latin-1 byte becomes its character.
   std::string utf8;
   for (const char c : bytes) append_utf8(utf8, static_cast<unsigned char>(c));
-  vterm_input_write(vt_, utf8.data(), utf8.size());
+  write(utf8);
+}
+
+namespace {
+
+// How long the piece at the start of `s` is: an escape sequence, a control, a character;
+// 0 when `s` ends before the piece does.
+std::size_t piece_length(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char first = byte(0);
+  if (first == 0x1B) {
+    if (s.size() < 2) return 0;
+    const unsigned char second = byte(1);
+    if (second == '[') {
+      std::size_t i = 2;
+      while (i < s.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) ++i;
+      return i < s.size() ? i + 1 : 0;
+    }
+    if (second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X') {
+      for (std::size_t i = 2; i < s.size(); ++i) {
+        if (byte(i) == 0x07) return i + 1;
+        if (byte(i) == 0x1B) return i + 1 < s.size() ? i + 2 : 0;
+      }
+      return 0;
+    }
+    std::size_t i = 1;
+    while (i < s.size() && byte(i) >= 0x20 && byte(i) <= 0x2F) ++i;
+    return i < s.size() ? i + 1 : 0;
+  }
+  if (first < 0xC0) return 1;
+  const std::size_t length = first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == s.size()) return 0;
+    if ((byte(i) & 0xC0) != 0x80) return i;  // cut short: the emulator sorts it out
+  }
+  return length;
+}
+
+bool is_glyph(std::string_view piece) {
+  const auto first = static_cast<unsigned char>(piece[0]);
+  return (first >= 0x20 && first != 0x7F) || first >= 0x80;
+}
+
+// A control sequence's final byte, and its parameters; 0 for any other piece.
+char csi_final(std::string_view piece, std::string_view& parameters) {
+  if (piece.size() < 3 || piece[0] != 0x1B || piece[1] != '[') return 0;
+  parameters = piece.substr(2, piece.size() - 3);
+  return piece.back();
+}
+
+// The pieces that erase cells: erasing in the line, in the screen, characters; inserting and
+// deleting; and the moves down and up that scroll at the region's edge.
+bool erases(std::string_view piece) {
+  if (piece == "\n" || piece == "\v" || piece == "\f") return true;
+  if (piece == "\x1b" "D" || piece == "\x1b" "E" || piece == "\x1b" "M") return true;
+  std::string_view parameters;
+  const char final = csi_final(piece, parameters);
+  return final != 0 && std::string_view("KJXP@LMST").find(final) != std::string_view::npos;
+}
+
+// What leaves the pen where a glyph waiting to wrap still waits: attributes, the character
+// set, a bell, a title.
+bool keeps_wrap_waiting(std::string_view piece) {
+  if (piece == "\x07" || piece == "\x0e" || piece == "\x0f") return true;
+  if (piece[0] != 0x1B) return false;
+  std::string_view parameters;
+  if (csi_final(piece, parameters) == 'm') return true;
+  if (piece.size() == 3 && (piece[1] == '(' || piece[1] == ')')) return true;
+  return piece[1] == ']';
+}
+
+// "3;10" as 3 and 10; a number left out is -1.
+std::vector<int> numbers(std::string_view parameters) {
+  std::vector<int> out;
+  int n = -1;
+  for (const char c : parameters) {
+    if (c >= '0' && c <= '9') {
+      n = (n < 0 ? 0 : n * 10) + (c - '0');
+    } else if (c == ';') {
+      out.push_back(n);
+      n = -1;
+    }
+  }
+  out.push_back(n);
+  return out;
+}
+
+// The parameters that set the pen's foreground (`base` 30) or background (40) to `colour`.
+std::string sgr_colour(const VTermColor& colour, int base) {
+  if ((base == 30 && VTERM_COLOR_IS_DEFAULT_FG(&colour)) || (base == 40 && VTERM_COLOR_IS_DEFAULT_BG(&colour))) {
+    return std::to_string(base + 9);
+  }
+  if (VTERM_COLOR_IS_RGB(&colour)) {
+    return std::to_string(base + 8) + ";2;" + std::to_string(colour.rgb.red) + ";" +
+           std::to_string(colour.rgb.green) + ";" + std::to_string(colour.rgb.blue);
+  }
+  const int index = colour.indexed.idx;
+  if (index < 8) return std::to_string(base + index);
+  if (index < 16) return std::to_string(base + 60 + index - 8);
+  return std::to_string(base + 8) + ";5;" + std::to_string(index);
+}
+
+}  // namespace
+
+void VtermScreen::write(std::string_view bytes) {
+  std::string buffer = std::move(unfinished_);
+  unfinished_.clear();
+  buffer.append(bytes);
+  std::string_view rest = buffer;
+  // Pieces that need no help go to the emulator together.
+  std::size_t plain = 0;
+  while (plain < rest.size()) {
+    const std::size_t length = piece_length(rest.substr(plain));
+    if (length == 0) break;
+    const std::string_view piece = rest.substr(plain, length);
+    const bool helped = (own_colour_erase_ && erases(piece)) || (margin_mode_ && is_glyph(piece)) ||
+                        (piece.size() > 2 && piece[0] == 0x1B && piece[1] == '[' &&
+                         (piece.back() == 'h' || piece.back() == 'l' || piece.back() == 's'));
+    if (!helped) {
+      if (!keeps_wrap_waiting(piece) && !is_glyph(piece)) margin_wrap_waits_ = false;
+      plain += length;
+      continue;
+    }
+    write_to_emulator(rest.substr(0, plain));
+    write_piece(piece);
+    rest.remove_prefix(plain + length);
+    plain = 0;
+  }
+  write_to_emulator(rest.substr(0, plain));
+  unfinished_ = std::string(rest.substr(plain));
+}
+
+void VtermScreen::write_piece(std::string_view piece) {
+  std::string_view parameters;
+  const char final = csi_final(piece, parameters);
+  if ((final == 'h' || final == 'l') && !parameters.empty() && parameters[0] == '?') {
+    for (const int mode : numbers(parameters.substr(1))) {
+      if (mode != 69) continue;
+      margin_mode_ = final == 'h';
+      if (!margin_mode_) {
+        left_margin_ = 0;
+        right_margin_ = -1;
+      }
+    }
+  } else if (final == 's' && margin_mode_) {
+    const std::vector<int> margins = numbers(parameters);
+    left_margin_ = std::max(0, margins[0] - 1);
+    right_margin_ = margins.size() > 1 && margins[1] > 0 ? margins[1] - 1 : -1;
+  }
+
+  if (margin_mode_ && is_glyph(piece)) {
+    const int right = right_margin_ < 0 || right_margin_ >= cols_ - 1 ? -1 : right_margin_;
+    if (margin_wrap_waits_) {
+      margin_wrap_waits_ = false;
+      const auto [row, col] = cursor();
+      if (right >= 0 && col == right + 1) {
+        // At the left margin, then down a row, scrolling within the margins at the region's foot.
+        write_piece("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(left_margin_ + 1) + "H");
+        write_piece("\n");
+      }
+    }
+    const int col = cursor().second;
+    write_to_emulator(piece);
+    margin_wrap_waits_ = right >= 0 && col == right;
+    return;
+  }
+  if (!keeps_wrap_waiting(piece)) margin_wrap_waits_ = false;
+  if (own_colour_erase_ && erases(piece)) {
+    erase_in_own_colours_now(piece);
+    return;
+  }
+  write_to_emulator(piece);
+}
+
+void VtermScreen::erase_in_own_colours_now(std::string_view piece) {
+  VTermState* state = vterm_obtain_state(vt_);
+  VTermValue fg{}, bg{};
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+  write_to_emulator("\x1b[39;49m");
+  write_to_emulator(piece);
+  write_to_emulator("\x1b[" + sgr_colour(fg.color, 30) + ";" + sgr_colour(bg.color, 40) + "m");
+}
+
+void VtermScreen::write_to_emulator(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 std::pair<int, int> VtermScreen::cursor() const {
@@ -131,6 +318,8 @@ Cell VtermScreen::cell(int row, int col) const {
 
   Cell out;
   out.glyph = vc.chars[0] == 0 ? U' ' : static_cast<char32_t>(vc.chars[0]);
+  out.default_fg = VTERM_COLOR_IS_DEFAULT_FG(&vc.fg);
+  out.default_bg = VTERM_COLOR_IS_DEFAULT_BG(&vc.bg);
   out.ch = vc.chars[1] != 0 ? -1 : cp437_byte(out.glyph);
 
   int fg = pc_colour(screen_, vc.fg, DEFAULT_FG);

@@ -1,4 +1,5 @@
-// A terminal emulator fed with a child's output, read back as PC text cells.
+// A terminal emulator fed with a child's output, read back as PC text cells: it wraps at a
+// right margin, may erase in its own colours, and tells its own colours from grey on black.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,10 @@ struct Cell {
   std::uint8_t attr = 0x07;        // PC text attribute: fg, bg << 4, blink << 7
   bool bright_background = false;  // a background PC 8-15, which no attribute can hold
   char32_t glyph = U' ';           // what the terminal shows, for messages
+  // The terminal's own colours, which the attribute reads as grey on black: on a light
+  // background they are not.
+  bool default_fg = true;
+  bool default_bg = true;
 };
 
 class VtermScreen {
@@ -37,6 +42,9 @@ class VtermScreen {
 
   // A terminal that takes its input as Latin-1 rather than UTF-8.
   void take_latin1(bool yes) { latin1_ = yes; }
+  // A terminal without back-colour erase: what it erases, by an erase or by scrolling, takes
+  // its own colours whatever the pen.
+  void erase_in_own_colours(bool yes) { own_colour_erase_ = yes; }
 
   // A new size, as the terminal takes it when its window is resized; 80 x 25 at first.
   void resize(int rows, int cols);
@@ -65,6 +73,13 @@ class VtermScreen {
  private:
   friend struct VtermCallbacks;
 
+  // The emulator does not wrap at a right margin, nor erase in its own colours when asked
+  // to: the bytes go to it one piece at a time, and the pieces that need it are helped.
+  void write(std::string_view bytes);
+  void write_piece(std::string_view piece);
+  void write_to_emulator(std::string_view bytes);
+  void erase_in_own_colours_now(std::string_view piece);
+
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::function<void(std::string_view)> reply_;
@@ -73,6 +88,14 @@ class VtermScreen {
   bool alt_screen_ever_ = false;
   bool cursor_visible_ = true;
   bool latin1_ = false;
+  bool own_colour_erase_ = false;
+  std::string unfinished_;  // the start of a sequence or a character that the next feed ends
+  // Left and right margins (DECLRMM): a glyph in the right-margin column leaves the cursor
+  // waiting to go on at the left margin of the next row.
+  bool margin_mode_ = false;
+  int left_margin_ = 0;
+  int right_margin_ = -1;  // -1: the last column
+  bool margin_wrap_waits_ = false;
   std::string title_;
   int bells_ = 0;
   int rows_ = SCREEN_ROWS;

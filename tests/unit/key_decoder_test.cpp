@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lone_f8_then_letters", {{"\xF8" "ab"}}, {LETTER_A, LETTER_B}},
         Case{"stray_continuation", {{"\x80" "a"}}, {LETTER_A}},
         Case{"overlong_slash", {{"\xC0\xAF" "a"}}, {LETTER_A}},
+        Case{"overlong_slash_in_three", {{"\xE0\x80\xAF" "a"}}, {LETTER_A}},
+        Case{"past_the_last_code_point", {{"\xF4\x90\x80\x80" "a"}}, {LETTER_A}},
         Case{"surrogate", {{"\xED\xA0\x80" "a"}}, {LETTER_A}},
         Case{"broken_off_by_esc", {{"\xE2\x94" "\033x"}}, {kit::PC_ALT_X}},
         Case{"box_drawing_character", {{"\xE2\x94\x80"}}, {0x00C4}},

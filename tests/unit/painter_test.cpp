@@ -1,7 +1,8 @@
 // The painter's bytes fed into a terminal emulator: after every picture the emulator's cells
-// are the model's, on terminals that offer much (xterm) and little (no erase, no repeat, no
-// scroll region, no colours, no hiding the cursor); and a one-row step of the log window sends
-// the new row alone.
+// are the model's, on terminals that offer much (xterm, margins that it wraps at) and little
+// (no back-colour erase, no erase, no repeat, no scroll region, no colours, no hiding the
+// cursor), with the terminal's own colours told apart from grey on black; and a one-row step
+// of the log window sends the new row alone.
 #include "term/painter.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,13 @@ Capabilities xterm() {
   c.rep = "%p1%c\x1b[%p2%{1}%-%db";
   c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  return c;
+}
+
+// As xterm, but erasing in the terminal's own colours whatever the pen.
+Capabilities xterm_without_bce() {
+  Capabilities c = xterm();
+  c.bce = false;
   return c;
 }
 
@@ -135,27 +143,46 @@ class PainterTest : public testing::TestWithParam<Terminal> {
         painter_(caps_, glyphs_, attributes_) {
     painter_.use_margins(GetParam().margins);
     shown_.forget(kit::SCREEN_ROWS, kit::SCREEN_COLS);
+    // An entry without back-colour erase is taken at its word.
+    vterm_.erase_in_own_colours(!caps_.bce);
+  }
+
+  // A terminal of another size, before the first picture.
+  void resize(int rows, int cols) {
+    shown_.forget(rows, cols);
+    vterm_.resize(rows, cols);
   }
 
   // Paints `model` and returns the bytes it took.
   std::string show(const kit::Screen& model) {
     std::string out;
     term::Target target;
-    term::make_target(target, model, kit::SCREEN_ROWS, kit::SCREEN_COLS, glyphs_, attributes_);
+    term::make_target(target, model, vterm_.rows(), vterm_.cols(), glyphs_, attributes_);
     painter_.paint(shown_, target, out);
     vterm_.feed(out);
     return out;
   }
 
+  // Every cell of the terminal: the model's where it stands, blanks in the terminal's own
+  // colours around it. With colours, the model's grey on black is explicit, as it must be on a
+  // terminal with a light background.
   ::testing::AssertionResult shows(const kit::Screen& model) const {
-    for (int row = 0; row < kit::SCREEN_ROWS; ++row) {
-      for (int col = 0; col < kit::SCREEN_COLS; ++col) {
-        const Expected want = expected(model.at(row, col), attributes_);
+    const term::Placement at = term::place_model(vterm_.rows(), vterm_.cols());
+    const bool colours = attributes_.mode() != term::ColourMode::none;
+    for (int row = 0; row < vterm_.rows(); ++row) {
+      for (int col = 0; col < vterm_.cols(); ++col) {
+        const int r = row - at.row, c = col - at.col;
+        const bool inside = r >= 0 && c >= 0 && r < kit::SCREEN_ROWS && c < kit::SCREEN_COLS;
+        const Expected want = inside ? expected(model.at(r, c), attributes_) : Expected{' ', 0x07};
+        const bool own_colours = !inside || !colours;
         const e2e::Cell got = vterm_.cell(row, col);
-        if (got.ch != want.ch || got.attr != want.attr) {
-          return ::testing::AssertionFailure() << "row " << row << " col " << col << ": got " << got.ch << "/"
-                                               << int{got.attr} << ", want " << want.ch << "/" << int{want.attr}
-                                               << "\n" << vterm_.dump();
+        if (got.ch != want.ch || got.attr != want.attr || got.default_fg != own_colours ||
+            got.default_bg != own_colours) {
+          return ::testing::AssertionFailure()
+                 << "row " << row << " col " << col << ": got " << got.ch << "/" << int{got.attr}
+                 << (got.default_fg ? " own fg" : "") << (got.default_bg ? " own bg" : "") << ", want " << want.ch
+                 << "/" << int{want.attr} << (own_colours ? " in the terminal's own colours" : "") << "\n"
+                 << vterm_.dump();
         }
       }
     }
@@ -274,6 +301,25 @@ TEST_P(PainterTest, EveryPictureIsOnTheTerminalCellForCell) {
   }
 }
 
+// Around a centred picture the terminal keeps its own colours, though the clear that starts
+// it may fill with the model's grey on black, the commonest blank.
+TEST_P(PainterTest, AroundThePictureTheTerminalKeepsItsOwnColours) {
+  resize(kit::SCREEN_ROWS + 2, kit::SCREEN_COLS + 4);
+  kit::Screen s;
+  kit::blank_screen(s);
+  show(s);
+  ASSERT_TRUE(shows(s)) << "a blank screen";
+
+  s = frame();
+  show(s);
+  ASSERT_TRUE(shows(s)) << "the frame";
+  for (int newest = 100; newest > 95; --newest) {
+    show_lines(s, newest);
+    show(s);
+    ASSERT_TRUE(shows(s)) << "one row down, newest line " << newest;
+  }
+}
+
 TEST_P(PainterTest, AOneRowStepSendsTheNewRowAlone) {
   kit::Screen s = frame();
   // Two separators in a row are on the screen, and stay alike through the step.
@@ -288,8 +334,9 @@ TEST_P(PainterTest, AOneRowStepSendsTheNewRowAlone) {
     if (separator(n)) continue;
     EXPECT_EQ(step.find(line_text(n).substr(0, 8)), std::string::npos) << "line " << n << " sent again";
   }
-  // Once the region is set, a step is the move, the index and the row, then the pen reset
-  // and the cursor parked.
+  // Once the region is set, a step is the move, the index and the row: its 62 glyphs, repeated
+  // or one by one (a terminal may lack the repeat), then the pen reset and the cursor parked,
+  // well short of two rows.
   show_lines(s, 99);
   const std::string next = show(s);
   ASSERT_TRUE(shows(s));
@@ -298,6 +345,7 @@ TEST_P(PainterTest, AOneRowStepSendsTheNewRowAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
                          testing::Values(Terminal{"xterm", xterm(), false}, Terminal{"xterm_with_margins", xterm(), true},
+                                         Terminal{"xterm_without_bce", xterm_without_bce(), false},
                                          Terminal{"screen", screen_like(), false}, Terminal{"plain", plain(), false}),
                          [](const testing::TestParamInfo<Terminal>& param_info) { return std::string(param_info.param.name); });
 
