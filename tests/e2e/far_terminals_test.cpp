@@ -199,6 +199,13 @@ TEST_P(FarTerminalsTest, WithoutAScreenOfItsOwnTheEndClearsInTheTerminalsColours
   const std::string sgr = last_sgr(end.substr(0, clear));
   EXPECT_TRUE(sgr == "\x1b[m" || sgr == "\x1b[0m") << ::testing::PrintToString(end);
   EXPECT_LT(end.size(), 60u) << ::testing::PrintToString(end);
+  // What the user sees: a blank screen in the terminal's own colours, not grey on black.
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    for (int col = 0; col < SCREEN_COLS; ++col) {
+      const Cell cell = run.screen().cell(row, col);
+      ASSERT_TRUE(cell.ch == ' ' && cell.default_fg && cell.default_bg) << "row " << row << " col " << col;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, FarTerminalsTest, ::testing::ValuesIn(viewers()), viewer_name);
