@@ -49,14 +49,17 @@ std::int64_t seek_to_newest_records(int lines) {
   return sys::file_seek_end(log_fd, back);
 }
 
-// The newest records as one read brings them, before the text-mode rules.
-char newest_records[MAX_LINES * RECORD_SIZE];
+// The line of a record whose rules left `delivered` bytes of data at its
+// start: the first 62 bytes, up to a NUL among them.
+void end_line(char* record, int delivered) { record[std::min(delivered, LINE_TEXT_LEN)] = '\0'; }
 
-// Makes the line of a record whose rules left `delivered` bytes of data
-// and copies it into `slot`: the first 62 bytes, up to a NUL among them.
-void store_line(int slot, char* record, int delivered) {
-  record[std::min(delivered, LINE_TEXT_LEN)] = '\0';
-  std::strcpy(line_table[slot], record);
+// Makes the line of the record that came into `slot` itself; the bytes
+// behind it are zeros, as in a slot that a line was copied into.
+void make_line_in_place(int slot) {
+  char* record = line_table[slot];
+  end_line(record, sys::text_mode(record, RECORD_SIZE));
+  const std::size_t length = std::strlen(record);
+  std::memset(record + length, 0, RECORD_SIZE - length);
 }
 
 }  // namespace
@@ -89,13 +92,15 @@ void load_log() {
     return;
   }
 
-  // The rules act on each record's own 64 bytes, so a damaged one never
-  // moves or blanks another.
-  const int read_at_once = sys::file_read_records(log_fd, newest_records, lines, RECORD_SIZE);
-  for (int slot = 0; slot < read_at_once; ++slot) {
-    char* record = newest_records + slot * RECORD_SIZE;
-    store_line(slot, record, sys::text_mode(record, RECORD_SIZE));
-  }
+  // The newest records come straight into the table, one record in each
+  // slot, and the rules act on each slot's own 64 bytes, so a damaged
+  // record never moves or blanks another.
+  const int read_at_once = sys::file_read_records(log_fd, line_table[0], lines, RECORD_SIZE);
+  for (int slot = 0; slot < read_at_once; ++slot) make_line_in_place(slot);
+  // A slot that the read did not fill may hold a part of a record.
+  if (read_at_once < lines)
+    std::memset(line_table[read_at_once], 0, static_cast<std::size_t>(lines - read_at_once) * RECORD_SIZE);
+
   // What that read did not bring (it failed or stopped short), record by
   // record: a failure then meets the critical-error prompt on its own
   // record, and a record cut short by the end of the file is read as far
@@ -104,7 +109,8 @@ void load_log() {
   for (int slot = read_at_once; slot < lines; ++slot) {
     const sys::TextRead read = sys::file_read_text(log_fd, record, RECORD_SIZE);
     if (read.taken <= 0) break;  // the end of the file, or a read that failed
-    store_line(slot, record, read.delivered);
+    end_line(record, read.delivered);
+    std::strcpy(line_table[slot], record);
   }
 
   sys::file_close(log_fd);

@@ -319,20 +319,31 @@ TEST_F(LoadLogTest, AReadFailingPartWayKeepsWhatCameBeforeAndAsksAboutTheRest) {
   }
 }
 
+// Cut in the middle of record 10 as the read starts: the record reads
+// after it take the part that is left, or fail and leave the slot empty.
 TEST_F(LoadLogTest, ALogCutShortDuringTheReadLoadsAsFarAsItGoes) {
-  open_log(log_of(0, 100));
-  bool cut = false;
-  sys::set_fault_injector([&](sys::Op op) {
-    if (op == sys::Op::read && !cut) {
-      fs::resize_file(dir_ / "CALLER", 64 * 10 + 30);
-      cut = true;
-    }
-    return 0;
-  });
-  load_log();
   std::vector<std::string> texts = texts_of(0, 10);
-  texts.push_back(text_of_record(10).substr(0, 30));
-  expect_table(texts);
+  for (const bool part_read : {true, false}) {
+    SCOPED_TRACE(part_read ? "the part read" : "its read failing");
+    TearDown();
+    SetUp();
+    open_log(log_of(0, 100));
+    int reads = 0;
+    sys::set_fault_injector([&](sys::Op op) {
+      if (op != sys::Op::read) return 0;
+      if (++reads == 1) fs::resize_file(dir_ / "CALLER", 64 * 10 + 30);
+      return reads == 101 && !part_read ? EIO : 0;  // the read of record 10 on its own
+    });
+    load_log();
+    if (part_read) {
+      std::vector<std::string> with_part = texts;
+      with_part.push_back(text_of_record(10).substr(0, 30));
+      expect_table(with_part);
+    } else {
+      expect_table(texts);
+      EXPECT_EQ(std::string(line_table[10], RECORD_SIZE), std::string(RECORD_SIZE, '\0'));
+    }
+  }
 }
 
 }  // namespace
