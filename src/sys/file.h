@@ -1,7 +1,7 @@
 // File services for the caller log: a read-only open that never creates or
 // locks, its length, seeks, a read of many records at once, reads of one
-// record under the PC text-mode rules, and close. Handles are small non-negative integers; -1 reports a
-// failure.
+// record under the PC text-mode rules, and close. Handles are small
+// non-negative integers; -1 reports a failure.
 #pragma once
 
 #include <cstdint>

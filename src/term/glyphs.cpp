@@ -3,9 +3,9 @@
 #include <iconv.h>
 
 #include <cstring>
-#include <string>
 #include <cwchar>
 #include <cwctype>
+#include <string>
 
 #include "kit/cp437.h"
 
@@ -147,15 +147,15 @@ constexpr void GlyphTable::find_canonical() {
   // Glyphs as numbers, to find the first byte of each quickly.
   std::array<std::uint64_t, 256> keys{};
   for (int b = 0; b < 256; ++b) {
-    const Glyph& g = glyphs_[static_cast<std::size_t>(b)];
+    const Glyph& g = glyphs_[b];
     std::uint64_t key = g.line_drawing ? 1 : 0;
     key = key << 8 | g.size;
     for (int i = 0; i < 4; ++i) key = key << 8 | static_cast<unsigned char>(i < g.size ? g.bytes[i] : 0);
-    keys[static_cast<std::size_t>(b)] = key;
-    canonical_[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+    keys[b] = key;
+    canonical_[b] = static_cast<std::uint8_t>(b);
     for (int earlier = 0; earlier < b; ++earlier) {
-      if (keys[static_cast<std::size_t>(earlier)] == key) {
-        canonical_[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(earlier);
+      if (keys[earlier] == key) {
+        canonical_[b] = static_cast<std::uint8_t>(earlier);
         break;
       }
     }
@@ -165,10 +165,7 @@ constexpr void GlyphTable::find_canonical() {
 constexpr GlyphTable GlyphTable::made_for_utf8() {
   GlyphTable t;
   t.utf8_ = true;
-  for (int b = 0; b < 256; ++b) {
-    const char32_t c = kit::cp437_to_unicode(static_cast<std::uint8_t>(b));
-    t.glyphs_[static_cast<std::size_t>(b)] = utf8_glyph(c);
-  }
+  for (int b = 0; b < 256; ++b) t.glyphs_[b] = utf8_glyph(kit::cp437_to_unicode(static_cast<std::uint8_t>(b)));
   t.find_canonical();
   return t;
 }
