@@ -113,6 +113,7 @@ int program_main(int argc, char** argv) {
   }
 
   num_lines = lines_to_load(length);
+  advise_log_tail(length);
 
   // The run turns full-screen here, as it starts viewing.
   kit::cursor_hide();

@@ -49,7 +49,27 @@ std::int64_t seek_to_newest_records(int lines) {
   return sys::file_seek_end(log_fd, back);
 }
 
+// The line of a record whose rules left `delivered` bytes of data at its
+// start: the first 62 bytes, up to a NUL among them.
+void end_line(char* record, int delivered) { record[std::min(delivered, LINE_TEXT_LEN)] = '\0'; }
+
+// Makes the line of the record that came into `slot` itself; the bytes
+// behind it are zeros, as in a slot that a line was copied into.
+void make_line_in_place(int slot) {
+  char* record = line_table[slot];
+  end_line(record, sys::text_mode(record, RECORD_SIZE));
+  const std::size_t length = std::strlen(record);
+  std::memset(record + length, 0, RECORD_SIZE - length);
+}
+
 }  // namespace
+
+void advise_log_tail(std::int64_t length) {
+  // One record more than are loaded: the tail's own part of a record, or
+  // a record appended since, is looked at too.
+  const std::int64_t tail = (std::int64_t{std::clamp<std::int32_t>(num_lines, 0, MAX_LINES)} + 1) * RECORD_SIZE;
+  sys::file_will_read(log_fd, std::max<std::int64_t>(0, length - tail));
+}
 
 // Fills the line table with the newest records of the log, oldest in slot 0.
 // The loader stops once every counted slot is filled: records the board
@@ -72,14 +92,24 @@ void load_log() {
     return;
   }
 
-  // Each record is read on its own 64 bytes, so a damaged one never moves
-  // or blanks another.
+  // The newest records come straight into the table, one record in each
+  // slot, and the rules act on each slot's own 64 bytes, so a damaged
+  // record never moves or blanks another.
+  const int read_at_once = sys::file_read_records(log_fd, line_table[0], lines, RECORD_SIZE);
+  for (int slot = 0; slot < read_at_once; ++slot) make_line_in_place(slot);
+  // A slot that the read did not fill may hold a part of a record.
+  if (read_at_once < lines)
+    std::memset(line_table[read_at_once], 0, static_cast<std::size_t>(lines - read_at_once) * RECORD_SIZE);
+
+  // What that read did not bring (it failed or stopped short), record by
+  // record: a failure then meets the critical-error prompt on its own
+  // record, and a record cut short by the end of the file is read as far
+  // as it goes.
   char record[RECORD_SIZE];
-  for (int slot = 0; slot < lines; ++slot) {
+  for (int slot = read_at_once; slot < lines; ++slot) {
     const sys::TextRead read = sys::file_read_text(log_fd, record, RECORD_SIZE);
     if (read.taken <= 0) break;  // the end of the file, or a read that failed
-    // The line is the first 62 bytes delivered, up to a NUL among them.
-    record[std::min(read.delivered, LINE_TEXT_LEN)] = '\0';
+    end_line(record, read.delivered);
     std::strcpy(line_table[slot], record);
   }
 

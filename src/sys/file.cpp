@@ -15,6 +15,13 @@
 //   next read is the next record, as usual.
 // So whatever bytes one record holds, the reads stay on record boundaries.
 //
+// The newest records come in one read of them all, as they are, and the
+// rules are then applied to each record's own bytes (text_mode). When that
+// read fails or comes back short, the record reads above go on from the
+// first record it did not bring. A failure of that read is left for the
+// next read call, the record's own read, so it meets the prompt below on
+// the record where it happened, with the records before it kept.
+//
 // Failures. Before each system call of an operation (open, length, seek,
 // read, close) the fault injector is asked; an errno from it counts as if
 // the call had failed with it. A failure that means the medium stopped
@@ -33,8 +40,14 @@
 //   reports its failure.
 // Other failures (a bad handle, a missing file) fail at once.
 //
-// The lseek a read makes itself (past a lost record) belongs to the read
-// and is not offered to the injector.
+// The read of many records asks the injector once for each record it
+// would take, as if each had a read of its own: a fault for one stops that
+// read in front of it, as a read stops in front of a bad block, and the
+// next read call, the record's own read, meets the fault.
+//
+// The lseeks a read makes itself (past a lost record, back to the end of
+// the last whole record) belong to the read and are not offered to the
+// injector.
 
 #define _FILE_OFFSET_BITS 64
 
@@ -47,6 +60,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "sys/faults.h"
 #include "sys/state.h"
@@ -77,11 +91,19 @@ Next after_failure(Op op, int err) {
   return next;
 }
 
+// 0, or the errno that the next system call of `op` is to fail with: a
+// failure left for it by a read of many records, else the injector's.
+int fault_for(Op op) {
+  int& deferred = service_state().deferred_read_fault;
+  if (op == Op::read && deferred != 0) return std::exchange(deferred, 0);
+  return injected_fault(op);
+}
+
 // One system call of `op` with the injector in front of it; the call's
 // result, or -1 with errno set (injected or real).
 template <typename Call>
 auto guarded(Op op, Call call) -> decltype(call()) {
-  if (const int err = injected_fault(op)) {
+  if (const int err = fault_for(op)) {
     errno = err;
     return -1;
   }
@@ -225,14 +247,55 @@ TextRead file_read_text(int fd, char* buffer, int count) {
     case Fill::done: break;
   }
 
+  return {got, text_mode(buffer, got)};
+}
+
+int text_mode(char* record, int got) {
+  if (record == nullptr || got <= 0) return 0;
+  // The bytes in front of the first CR stay where they are. A well-formed
+  // record has its first CR at byte 62, so this is most of the work.
+  const void* cr = std::memchr(record, CR, static_cast<std::size_t>(got));
+  int i = cr != nullptr ? static_cast<int>(static_cast<const char*>(cr) - record) : got;
+  if (const void* z = std::memchr(record, CTRL_Z, static_cast<std::size_t>(i)))
+    return static_cast<int>(static_cast<const char*>(z) - record);
   // Bytes move up in place: the write index never passes the read index.
-  int delivered = 0;
-  for (int i = 0; i < got; ++i) {
-    const char byte = buffer[i];
+  int delivered = i;
+  for (; i < got; ++i) {
+    const char byte = record[i];
     if (byte == CTRL_Z) break;
-    if (byte != CR) buffer[delivered++] = byte;
+    if (byte != CR) record[delivered++] = byte;
   }
-  return {got, delivered};
+  return delivered;
+}
+
+int file_read_records(int fd, char* buffer, int records, int size) {
+  if (buffer == nullptr || records <= 0 || size <= 0) return 0;
+  int clean = records;
+  if (service_state().fault_injector) {
+    for (clean = 0; clean < records; ++clean) {
+      if (const int err = injected_fault(Op::read)) {
+        service_state().deferred_read_fault = err;
+        break;
+      }
+    }
+  }
+  if (clean == 0) return 0;
+
+  ssize_t got = 0;
+  do {
+    got = ::read(fd, buffer, static_cast<std::size_t>(clean) * static_cast<std::size_t>(size));
+  } while (got == -1 && errno == EINTR);
+  if (got == -1) service_state().deferred_read_fault = errno;  // a failed read moves nothing
+  if (got <= 0) return 0;
+  // A record read in part is read again, whole, by the record reads. The
+  // handle took a seek to get here, so it can take this one.
+  const auto part = static_cast<int>(got % size);
+  if (part != 0) ::lseek(fd, -part, SEEK_CUR);
+  return static_cast<int>(got / size);
+}
+
+void file_will_read(int fd, std::int64_t offset) {
+  if (offset >= 0) ::posix_fadvise(fd, static_cast<off_t>(offset), 0, POSIX_FADV_WILLNEED);
 }
 
 int file_read_at(int fd, std::int64_t offset, char* buffer, int count) {

@@ -1,7 +1,7 @@
 // File services for the caller log: a read-only open that never creates or
-// locks, its length, seeks, reads of one record under the PC text-mode
-// rules, and close. Handles are small non-negative integers; -1 reports a
-// failure.
+// locks, its length, seeks, a read of many records at once, reads of one
+// record under the PC text-mode rules, and close. Handles are small
+// non-negative integers; -1 reports a failure.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,23 @@ struct TextRead {
 // behind it move up, and a Ctrl-Z ends this read's data. Whatever the bytes
 // hold, the next read starts right behind them.
 TextRead file_read_text(int fd, char* buffer, int count);
+// Applies the text-mode rules to the `got` bytes of one record, in place:
+// a CR is dropped and the bytes behind it move up, and a Ctrl-Z ends the
+// data. The bytes of data left at the start.
+int text_mode(char* record, int got);
+
+// Reads `records` records of `size` bytes from the position of a handle
+// that can seek into `buffer` with one read, as they are; the number of
+// whole records read. Fewer when the file ends or the read was cut short,
+// 0 when it failed. The position is then behind the last whole record read
+// for record reads to go on from, and a failure is left for the next of
+// them to meet: this read never asks the critical-error prompt.
+int file_read_records(int fd, char* buffer, int records, int size);
+
+// Tells the system that the bytes from `offset` to the end are read soon,
+// so a slow medium can fetch them meanwhile. Only a hint: nothing fails.
+void file_will_read(int fd, std::int64_t offset);
+
 // Reads up to `count` bytes at `offset` from the start, as they are, and
 // leaves the position where it was; the bytes read, or -1.
 int file_read_at(int fd, std::int64_t offset, char* buffer, int count);

@@ -15,6 +15,9 @@ struct ServiceState {
   ExitHook exit_hook;
   RunEnder run_ender;
   std::vector<int> open_files;  // handles from file_open_shared, not closed yet
+  // The failure of a read of many records, or the injector's fault for the
+  // record it stopped in front of: the next read call meets it.
+  int deferred_read_fault = 0;
 };
 
 // The services' state of this run.

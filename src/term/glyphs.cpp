@@ -5,16 +5,34 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <string>
 
 #include "kit/cp437.h"
 
 namespace term {
 namespace {
 
-Glyph ascii_glyph(char c) {
+constexpr Glyph ascii_glyph(char c) {
   Glyph g;
   g.bytes[0] = c;
   g.size = 1;
+  return g;
+}
+
+constexpr Glyph utf8_glyph(char32_t c) {
+  Glyph g;
+  if (c < 0x80) return ascii_glyph(static_cast<char>(c));
+  if (c < 0x800) {
+    g.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+    g.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    g.size = 2;
+  } else {
+    // CP437 has nothing beyond the first plane.
+    g.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+    g.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    g.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    g.size = 3;
+  }
   return g;
 }
 
@@ -125,43 +143,7 @@ char ascii_approximation(std::uint8_t byte) {
   return HIGH[byte - 0x80];
 }
 
-GlyphTable::GlyphTable(std::string_view codeset, std::string_view acsc) : utf8_(codeset_is_utf8(codeset)) {
-  iconv_t cd = reinterpret_cast<iconv_t>(-1);
-  if (!utf8_) cd = iconv_open(std::string(codeset).c_str(), "UTF-8");
-
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<std::uint8_t>(b);
-    const char32_t c = kit::cp437_to_unicode(byte);
-    Glyph& g = glyphs_[byte];
-    if (c >= 0x20 && c < 0x7F) {
-      g = ascii_glyph(static_cast<char>(c));
-      continue;
-    }
-    if (utf8_) {
-      if (one_printable_column(static_cast<wchar_t>(c))) {
-        std::string text;
-        append_utf8(text, c);
-        std::memcpy(g.bytes, text.data(), text.size());
-        g.size = static_cast<std::uint8_t>(text.size());
-      } else {
-        g = ascii_glyph(ascii_approximation(byte));
-      }
-      continue;
-    }
-    if (cd != reinterpret_cast<iconv_t>(-1) && locale_glyph(cd, c, g)) continue;
-    // The arrows of the help stay out of the line-drawing set: terminals
-    // disagree on its arrows.
-    if (const char vt100 = line_drawing_of(byte); vt100 != 0) {
-      if (const char shown = acs_character(acsc, vt100); shown != 0) {
-        g = ascii_glyph(shown);
-        g.line_drawing = true;
-        continue;
-      }
-    }
-    g = ascii_glyph(ascii_approximation(byte));
-  }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-
+constexpr void GlyphTable::find_canonical() {
   // Glyphs as numbers, to find the first byte of each quickly.
   std::array<std::uint64_t, 256> keys{};
   for (int b = 0; b < 256; ++b) {
@@ -178,6 +160,54 @@ GlyphTable::GlyphTable(std::string_view codeset, std::string_view acsc) : utf8_(
       }
     }
   }
+}
+
+constexpr GlyphTable GlyphTable::made_for_utf8() {
+  GlyphTable t;
+  t.utf8_ = true;
+  for (int b = 0; b < 256; ++b) t.glyphs_[b] = utf8_glyph(kit::cp437_to_unicode(static_cast<std::uint8_t>(b)));
+  t.find_canonical();
+  return t;
+}
+
+constexpr GlyphTable GlyphTable::UTF8 = made_for_utf8();
+
+const GlyphTable& GlyphTable::for_utf8() { return UTF8; }
+
+GlyphTable::GlyphTable(std::string_view codeset, std::string_view acsc) {
+  if (codeset_is_utf8(codeset)) {
+    *this = UTF8;
+    return;
+  }
+  iconv_t cd = iconv_open(std::string(codeset).c_str(), "UTF-8");
+
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const char32_t c = kit::cp437_to_unicode(byte);
+    Glyph& g = glyphs_[byte];
+    if (c >= 0x20 && c < 0x7F) {
+      g = ascii_glyph(static_cast<char>(c));
+      continue;
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1) && locale_glyph(cd, c, g)) continue;
+    // The arrows of the help stay out of the line-drawing set: terminals
+    // disagree on its arrows.
+    if (const char vt100 = line_drawing_of(byte); vt100 != 0) {
+      if (const char shown = acs_character(acsc, vt100); shown != 0) {
+        g = ascii_glyph(shown);
+        g.line_drawing = true;
+        continue;
+      }
+    }
+    g = ascii_glyph(ascii_approximation(byte));
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  find_canonical();
+}
+
+const GlyphTable& glyphs_for(std::string_view codeset, std::string_view acsc, std::optional<GlyphTable>& built) {
+  if (codeset_is_utf8(codeset)) return GlyphTable::for_utf8();
+  return built.emplace(codeset, acsc);
 }
 
 }  // namespace term

@@ -81,7 +81,7 @@ void TerminalDisplay::begin() {
   const char* codeset = nl_langinfo(CODESET);
   const Capabilities& caps = *caps_;
   const bool line_drawing = !caps.smacs.empty() && !caps.rmacs.empty();
-  glyphs_ = std::make_unique<GlyphTable>(codeset != nullptr ? codeset : "", line_drawing ? caps.acsc : "");
+  glyphs_ = &glyphs_for(codeset != nullptr ? codeset : "", line_drawing ? caps.acsc : "", built_glyphs_);
   attributes_ = std::make_unique<Attributes>(caps);
   painter_ = std::make_unique<Painter>(caps, *glyphs_, *attributes_);
   decoder_ = KeyDecoder(glyphs_->utf8() ? InputEncoding::utf8 : InputEncoding::eight_bit, keys_of_entry(caps.keys));

@@ -58,7 +58,8 @@ class TerminalDisplay final : public kit::Display {
 
   Tty tty_;
   std::optional<Capabilities> caps_;
-  std::unique_ptr<GlyphTable> glyphs_;
+  std::optional<GlyphTable> built_glyphs_;  // none in a UTF-8 locale
+  const GlyphTable* glyphs_ = nullptr;
   std::unique_ptr<Attributes> attributes_;
   std::unique_ptr<Painter> painter_;
   KeyDecoder decoder_;

@@ -114,6 +114,35 @@ TEST_F(FileTest, EachReadTakesOneRecordAndAppliesTheTextModeRulesInsideIt) {
   }
 }
 
+TEST_F(FileTest, AReadOfManyRecordsEndsOnARecordBoundary) {
+  const std::string three = text_of(62, '1') + "\r\n" + text_of(62, '2') + "\r\n" + text_of(62, '3') + "\r\n";
+  const int fd = open_bytes(three + "short");
+  ASSERT_GE(fd, 0);
+  char buffer[5 * 64];
+  EXPECT_EQ(sys::file_read_records(fd, buffer, 5, 64), 3);
+  EXPECT_EQ(std::string(buffer, 3 * 64), three) << "as they are";
+  EXPECT_EQ(position(fd), 3 * 64) << "the part of a record is left for a record read";
+  EXPECT_EQ(read64(fd), "short");
+}
+
+TEST_F(FileTest, AFaultStopsAReadOfManyRecordsAndMeetsTheNextRead) {
+  const int fd = open_bytes(text_of(62, '1') + "\r\n" + text_of(62, '2') + "\r\n" + text_of(62, '3') + "\r\n");
+  ASSERT_GE(fd, 0);
+  int asks = 0;
+  sys::set_fault_injector([&](sys::Op op) { return op == sys::Op::read && ++asks == 2 ? EIO : 0; });
+  int prompted = 0;
+  sys::set_critical_handler([&](sys::Op, int) {
+    ++prompted;
+    return sys::CriticalAnswer::retry;
+  });
+  char buffer[3 * 64];
+  EXPECT_EQ(sys::file_read_records(fd, buffer, 3, 64), 1) << "stopped in front of the second record";
+  EXPECT_EQ(position(fd), 64);
+  EXPECT_EQ(prompted, 0);
+  EXPECT_EQ(read64(fd), text_of(62, '2') + "\n");
+  EXPECT_EQ(prompted, 1) << "the record's own read met the fault";
+}
+
 TEST_F(FileTest, AReadAtAnOffsetLeavesThePosition) {
   const int fd = open_bytes("0123456789");
   ASSERT_GE(fd, 0);

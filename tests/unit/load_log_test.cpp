@@ -286,4 +286,64 @@ TEST_F(LoadLogTest, AReadFailureEndsTheLoadLikeTheEndOfTheFile) {
   expect_interior_cleared();
 }
 
+// The newest records come in one read; a failure on record 300 of them
+// stops that read there and meets the prompt on that record, as a failure
+// of its own read of it would.
+TEST_F(LoadLogTest, AReadFailingPartWayKeepsWhatCameBeforeAndAsksAboutTheRest) {
+  struct Case {
+    sys::CriticalAnswer answer;
+    std::vector<std::string> table;
+  };
+  const std::vector<std::string> texts = texts_of(0, 700);
+  const Case cases[] = {
+      {sys::CriticalAnswer::retry, texts},
+      {sys::CriticalAnswer::ignore, with_slot(texts, 300, text_of(62, ' '))},
+      {sys::CriticalAnswer::cancel, {texts.begin(), texts.begin() + 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    TearDown();
+    SetUp();
+    open_log(log_of(0, 700));
+    int reads = 0;
+    sys::set_fault_injector([&](sys::Op op) { return op == sys::Op::read && ++reads == 301 ? EIO : 0; });
+    int asked = 0;
+    sys::set_critical_handler([&](sys::Op, int) {
+      ++asked;
+      return c.answer;
+    });
+    load_log();
+    EXPECT_EQ(asked, 1);
+    expect_table(c.table);
+    expect_interior_cleared();
+  }
+}
+
+// Cut in the middle of record 10 as the read starts: the record reads
+// after it take the part that is left, or fail and leave the slot empty.
+TEST_F(LoadLogTest, ALogCutShortDuringTheReadLoadsAsFarAsItGoes) {
+  std::vector<std::string> texts = texts_of(0, 10);
+  for (const bool part_read : {true, false}) {
+    SCOPED_TRACE(part_read ? "the part read" : "its read failing");
+    TearDown();
+    SetUp();
+    open_log(log_of(0, 100));
+    int reads = 0;
+    sys::set_fault_injector([&](sys::Op op) {
+      if (op != sys::Op::read) return 0;
+      if (++reads == 1) fs::resize_file(dir_ / "CALLER", 64 * 10 + 30);
+      return reads == 101 && !part_read ? EIO : 0;  // the read of record 10 on its own
+    });
+    load_log();
+    if (part_read) {
+      std::vector<std::string> with_part = texts;
+      with_part.push_back(text_of_record(10).substr(0, 30));
+      expect_table(with_part);
+    } else {
+      expect_table(texts);
+      EXPECT_EQ(std::string(line_table[10], RECORD_SIZE), std::string(RECORD_SIZE, '\0'));
+    }
+  }
+}
+
 }  // namespace
