@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <string>
 
-#include "kit/cp437.h"
+#include "term/cp437.h"
 
 namespace term {
 namespace {
@@ -165,7 +165,7 @@ constexpr void GlyphTable::find_canonical() {
 constexpr GlyphTable GlyphTable::made_for_utf8() {
   GlyphTable t;
   t.utf8_ = true;
-  for (int b = 0; b < 256; ++b) t.glyphs_[b] = utf8_glyph(kit::cp437_to_unicode(static_cast<std::uint8_t>(b)));
+  for (int b = 0; b < 256; ++b) t.glyphs_[b] = utf8_glyph(cp437_to_unicode(static_cast<std::uint8_t>(b)));
   t.find_canonical();
   return t;
 }
@@ -183,7 +183,7 @@ GlyphTable::GlyphTable(std::string_view codeset, std::string_view acsc) {
 
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
-    const char32_t c = kit::cp437_to_unicode(byte);
+    const char32_t c = cp437_to_unicode(byte);
     Glyph& g = glyphs_[byte];
     if (c >= 0x20 && c < 0x7F) {
       g = ascii_glyph(static_cast<char>(c));

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "kit/cp437.h"
+#include "term/cp437.h"
 #include "kit/keys.h"
 
 namespace term {
@@ -62,7 +62,7 @@ std::uint16_t plain_key(char32_t c) {
   if (c >= 0x80 && c <= 0xFF && is_letter(c & 0x7F)) {
     return kit::alt_key(static_cast<char>(c & 0x7F));
   }
-  const int cp437 = kit::unicode_to_cp437(c);
+  const int cp437 = unicode_to_cp437(c);
   if (cp437 >= 0x80) return static_cast<std::uint16_t>(cp437);
   return OTHER_KEY;
 }

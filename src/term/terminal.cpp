@@ -10,6 +10,7 @@
 #include <clocale>
 
 #include "term/rescue.h"
+#include "term/signal_pipe.h"
 #include "term/unfinished.h"
 
 namespace term {
@@ -89,7 +90,7 @@ void TerminalDisplay::begin() {
 
   // Signals watched before the size is read: a resize after the read is then
   // seen, and one before it at worst draws the screen once more.
-  Tty::watch_signals();
+  signal_pipe::watch();
   int rows = 0, cols = 0;
   terminal_size(rows, cols);
   shown_.forget(rows, cols);
@@ -227,22 +228,22 @@ void TerminalDisplay::read_input() {
 }
 
 void TerminalDisplay::handle_signals() {
-  if (Tty::take_suspend()) suspend();
+  if (signal_pipe::take_suspend()) suspend();
   // The size is read after the flag is taken, so a resize that comes while
   // the screen is drawn for the last one sets it again and is drawn for too.
-  while (Tty::take_resize()) resized();
+  while (signal_pipe::take_resize()) resized();
 }
 
 void TerminalDisplay::suspend() {
   leave(false);
-  Tty::stop_now();
+  signal_pipe::stop_now();
   // Continued: what the shell left is the user's terminal now, at whatever
   // size it has come back.
   tty_.save_modes();
   rescue::update_modes(tty_.saved_modes());
   // A resize from before is in the size read now; one that comes after the
   // read stays pending and is drawn for.
-  Tty::take_resize();
+  signal_pipe::take_resize();
   int rows = 0, cols = 0;
   terminal_size(rows, cols);
   shown_.forget(rows, cols);
@@ -326,7 +327,7 @@ void TerminalDisplay::end() {
   if (caps_->rmcup.empty() && !clear) show(last);
   leave(clear);
   rescue::disarm();
-  Tty::unwatch_signals();
+  signal_pipe::unwatch();
   begun_ = false;
   have_last_ = false;
   have_target_ = false;

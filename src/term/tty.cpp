@@ -6,33 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+
+#include "term/signal_pipe.h"
 
 namespace term {
-namespace {
-
-int wake_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t resize_pending = 0;
-volatile std::sig_atomic_t suspend_pending = 0;
-struct sigaction previous_winch {}, previous_tstp {};
-bool watching = false;
-
-extern "C" void on_display_signal(int sig) {
-  const int saved_errno = errno;
-  if (sig == SIGWINCH) resize_pending = 1;
-  else suspend_pending = 1;
-  const char byte = 0;
-  if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
-  errno = saved_errno;
-}
-
-void drain_wake_pipe() {
-  char bytes[64];
-  while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
-  }
-}
-
-}  // namespace
 
 Tty::~Tty() {
   if (fd_ >= 0) close(fd_);
@@ -92,13 +69,14 @@ void Tty::wait_writable() const {
 }
 
 Tty::Event Tty::wait(std::chrono::microseconds timeout) const {
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-  const nfds_t count = wake_pipe[0] >= 0 ? 2 : 1;
+  const int wake = signal_pipe::wake_fd();
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake, POLLIN, 0}};
+  const nfds_t count = wake >= 0 ? 2 : 1;
   // To the microsecond: the pauses of the opening effect are this wait.
   const timespec limit{static_cast<time_t>(timeout.count() / 1000000), static_cast<long>(timeout.count() % 1000000) * 1000};
   for (;;) {
-    if (resize_pending || suspend_pending) {
-      drain_wake_pipe();
+    if (signal_pipe::pending()) {
+      signal_pipe::drain();
       return Event::signal;
     }
     const int n = ppoll(fds, count, timeout.count() < 0 ? nullptr : &limit, nullptr);
@@ -111,7 +89,7 @@ Tty::Event Tty::wait(std::chrono::microseconds timeout) const {
       // already taken (one that came while the last was handled) is stale:
       // were it left in the pipe, every poll would wake for it at once and
       // the terminal's input would never be read again.
-      drain_wake_pipe();
+      signal_pipe::drain();
       continue;
     }
     return Event::input;
@@ -125,55 +103,6 @@ std::size_t Tty::read(std::uint8_t* buffer, std::size_t size) const {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return SIZE_MAX;
     return 0;  // end of file or an I/O error: the terminal has gone
   }
-}
-
-void Tty::watch_signals() {
-  if (watching) return;
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-  struct sigaction action {};
-  action.sa_handler = on_display_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, &previous_winch);
-  sigaction(SIGTSTP, nullptr, &previous_tstp);
-  // A shell without job control starts the program with Ctrl-Z ignored.
-  if (previous_tstp.sa_handler != SIG_IGN) sigaction(SIGTSTP, &action, nullptr);
-  watching = true;
-}
-
-void Tty::unwatch_signals() {
-  if (!watching) return;
-  sigaction(SIGWINCH, &previous_winch, nullptr);
-  sigaction(SIGTSTP, &previous_tstp, nullptr);
-  watching = false;
-  resize_pending = 0;
-  suspend_pending = 0;
-}
-
-bool Tty::take_resize() {
-  const bool pending = resize_pending != 0;
-  resize_pending = 0;
-  return pending;
-}
-
-bool Tty::take_suspend() {
-  const bool pending = suspend_pending != 0;
-  suspend_pending = 0;
-  return pending;
-}
-
-void Tty::stop_now() {
-  struct sigaction ours {}, plain {};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(SIGTSTP, &plain, &ours);
-  sigset_t tstp, previous;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, &previous);
-  raise(SIGTSTP);  // stopped here until SIGCONT
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  sigaction(SIGTSTP, &ours, nullptr);
 }
 
 }  // namespace term

@@ -1,6 +1,5 @@
 // The controlling terminal as a device: its modes, its size, raw reads and
-// writes that never block, with poll; and the signals that ask the display to act (a new
-// window size, Ctrl-Z), which wake a wait through a pipe of their own.
+// writes that never block, with poll.
 #pragma once
 
 #include <termios.h>
@@ -42,19 +41,12 @@ class Tty {
   void wait_writable() const;
 
   enum class Event { input, signal, timeout };
-  // Waits for input or one of the signals below, at most `timeout`
+  // Waits for input or a signal of the signal pipe, at most `timeout`
   // (negative: no limit).
   Event wait(std::chrono::microseconds timeout) const;
   // What is there to read; 0 when the terminal has gone (end of file, I/O error).
   std::size_t read(std::uint8_t* buffer, std::size_t size) const;
 
-  // SIGWINCH and SIGTSTP from now on set a flag and wake wait().
-  static void watch_signals();
-  static void unwatch_signals();
-  static bool take_resize();
-  static bool take_suspend();
-  // Stops the process as Ctrl-Z would have; returns once it is continued.
-  static void stop_now();
 
  private:
   int fd_ = -1;

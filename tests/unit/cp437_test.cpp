@@ -1,6 +1,6 @@
 // The glyphs that matter, checked against code points written out here from
 // the PC character set rather than taken from the kit's own table.
-#include "kit/cp437.h"
+#include "term/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -82,10 +82,10 @@ constexpr Glyph GLYPHS[] = {
 
 TEST(Cp437Test, GlyphsAreTheirStandardCodePoints) {
   for (const Glyph& g : GLYPHS) {
-    EXPECT_EQ(kit::cp437_to_unicode(g.byte), g.code_point) << std::hex << "byte 0x" << int{g.byte};
+    EXPECT_EQ(term::cp437_to_unicode(g.byte), g.code_point) << std::hex << "byte 0x" << int{g.byte};
     // The key decoder reads a typed character back into its byte.
     const int back = g.byte == 0x00 ? 0x20 : g.byte;
-    EXPECT_EQ(kit::unicode_to_cp437(g.code_point), back) << std::hex << "U+" << std::uint32_t{g.code_point};
+    EXPECT_EQ(term::unicode_to_cp437(g.code_point), back) << std::hex << "U+" << std::uint32_t{g.code_point};
   }
 }
 

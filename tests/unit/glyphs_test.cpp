@@ -9,7 +9,7 @@
 #include <cwctype>
 #include <string>
 
-#include "kit/cp437.h"
+#include "term/cp437.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(GlyphsTest, InAUtf8LocaleEachByteIsItsOwnCharacterInOneColumn) {
     std::mbstate_t state{};
     wchar_t wc = 0;
     ASSERT_EQ(std::mbrtowc(&wc, g.bytes, g.size, &state), std::size_t{g.size});
-    EXPECT_EQ(static_cast<char32_t>(wc), kit::cp437_to_unicode(byte));
+    EXPECT_EQ(static_cast<char32_t>(wc), term::cp437_to_unicode(byte));
     EXPECT_TRUE(std::iswprint(static_cast<wint_t>(wc)));
     EXPECT_EQ(wcwidth(wc), 1);
     // Only NUL and the space look the same, so only they share a canonical byte.

@@ -1,6 +1,6 @@
-#include "kit/cp437.h"
+#include "term/cp437.h"
 
-namespace kit {
+namespace term {
 
 int unicode_to_cp437(char32_t c) {
   if (c == U' ') return 0x20;
@@ -10,4 +10,4 @@ int unicode_to_cp437(char32_t c) {
   return -1;
 }
 
-}  // namespace kit
+}  // namespace term

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kit {
+namespace term {
 
 // The glyph of each CP437 byte as a Unicode code point.
 inline constexpr char32_t CP437_GLYPHS[256] = {
@@ -46,4 +46,4 @@ constexpr char32_t cp437_to_unicode(std::uint8_t byte) { return CP437_GLYPHS[byt
 // The CP437 byte whose glyph is `c`, or -1. A space gives 0x20.
 int unicode_to_cp437(char32_t c);
 
-}  // namespace kit
+}  // namespace term

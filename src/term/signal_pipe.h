@@ -1,0 +1,22 @@
+// The signals that ask the display to act rather than end the run: a new
+// window size (SIGWINCH) and Ctrl-Z (SIGTSTP). Each sets a flag and writes a
+// byte to a pipe of its own, which a wait on the terminal watches too.
+#pragma once
+
+namespace term::signal_pipe {
+
+// SIGWINCH and SIGTSTP from now on set a flag and wake a wait on wake_fd().
+void watch();
+void unwatch();
+// The end of the pipe to poll; -1 when it could not be made.
+int wake_fd();
+// Whether a flag is set that has not been taken.
+bool pending();
+// What the pipe holds, read and dropped: the flags say what the bytes meant.
+void drain();
+bool take_resize();
+bool take_suspend();
+// Stops the process as Ctrl-Z would have; returns once it is continued.
+void stop_now();
+
+}  // namespace term::signal_pipe
