@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "app/program.h"
 #include "kit/console.h"
 #include "kit/critical.h"
 #include "kit/display.h"
 #include "kit/init.h"
 #include "log/load_log.h"
+#include "run/end_program.h"
 #include "sys/console.h"
 #include "sys/file.h"
 #include "ui/frame.h"

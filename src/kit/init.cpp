@@ -5,9 +5,10 @@
 #include "kit/critical.h"
 #include "kit/display.h"
 #include "kit/state.h"
+#include "kit/testing.h"
 #include "sys/console.h"
 #include "sys/faults.h"
-#include "sys/state.h"
+#include "sys/testing.h"
 
 namespace kit {
 namespace {

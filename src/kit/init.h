@@ -1,4 +1,4 @@
-// Start-up of the kit and its exit hook, and its reset for in-process runs.
+// Start-up of the kit and its exit hook.
 #pragma once
 
 namespace kit {
@@ -7,10 +7,5 @@ namespace kit {
 // prompt in service and registers the exit hook. On a refusal it prints the
 // reason on standard error and ends the run (254 or 255).
 void TcxlInit();
-
-// The kit as at the start of the process, for a fresh in-process run:
-// full-screen mode left, the model blank, every window and copy freed, the
-// do-nothing display, nothing recorded; the services below reset with it.
-void reset_kit();
 
 }  // namespace kit

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/program.h"
+#include "log/load_log.h"
+
+std::int16_t color_line = 0;
+std::uint16_t line_attr = PLAIN_LINE_ATTR;
 
 constexpr int FRAGMENT_COUNT = 30;
 constexpr int FRAGMENT_SIZE = 11;

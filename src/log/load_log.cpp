@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/program.h"
 #include "kit/display.h"
 #include "kit/screen.h"
 #include "kit/window.h"
 #include "sys/file.h"
+
+char line_table[MAX_LINES][RECORD_SIZE];
+int log_fd = -1;
+std::int32_t num_lines = 0;
+
+void clear_line_table() { std::memset(line_table, 0, sizeof line_table); }
 
 namespace {
 

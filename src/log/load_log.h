@@ -3,6 +3,20 @@
 
 #include <cstdint>
 
+// The line table: the newest records of the caller log, oldest in slot 0.
+constexpr int RECORD_SIZE = 64;  // 62 text bytes, CR, LF
+constexpr int LINE_TEXT_LEN = 62;
+constexpr int MAX_LINES = 700;
+// Each slot holds a NUL-terminated line of at most LINE_TEXT_LEN characters.
+extern char line_table[MAX_LINES][RECORD_SIZE];
+// Every slot an empty line again (the table as at program start).
+void clear_line_table();
+
+// The open caller log, and the number of newest whole records to load from
+// it (0 to MAX_LINES): start-up sets both before load_log().
+extern int log_fd;
+extern std::int32_t num_lines;
+
 // Shows the loading notice, reads the newest `num_lines` records of `log_fd`
 // into the line table, closes the log and clears the log window.
 void load_log();

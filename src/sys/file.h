@@ -53,7 +53,7 @@ void file_will_read(int fd, std::int64_t offset);
 int file_read_at(int fd, std::int64_t offset, char* buffer, int count);
 
 // Closes a handle. Until then it is on the services' list of open files,
-// which reset_services closes for a fresh in-process run.
+// which reset_services (sys/testing.h) closes for a fresh in-process run.
 int file_close(int fd);
 
 }  // namespace sys

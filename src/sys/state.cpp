@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "sys/testing.h"
+
 namespace sys {
 
 ServiceState the_service_state;

@@ -24,8 +24,4 @@ struct ServiceState {
 extern ServiceState the_service_state;
 inline ServiceState& service_state() { return the_service_state; }
 
-// The services as at the start of the process, for a fresh in-process run:
-// the files still open closed, and no hook, injector or handler installed.
-void reset_services();
-
 }  // namespace sys

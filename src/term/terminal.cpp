@@ -9,6 +9,7 @@
 #include <chrono>
 #include <clocale>
 
+#include "term/presenter.h"
 #include "term/rescue.h"
 #include "term/signal_pipe.h"
 #include "term/unfinished.h"
@@ -331,6 +332,11 @@ void TerminalDisplay::end() {
   begun_ = false;
   have_last_ = false;
   have_target_ = false;
+}
+
+kit::Display& terminal_display() {
+  static TerminalDisplay display;
+  return display;
 }
 
 }  // namespace term

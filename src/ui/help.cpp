@@ -1,9 +1,10 @@
 #include "ui/help.h"
 
-#include "app/program.h"
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "ui/frame.h"
+
+kit::AreaCopy* help_area = nullptr;
 
 namespace {
 

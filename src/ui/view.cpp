@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "kit/display.h"
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "log/color_of_line.h"
+#include "log/load_log.h"
+#include "run/end_program.h"
 #include "ui/help.h"
+
+std::int16_t cur_line = 0;
 
 namespace {
 

@@ -1,7 +1,13 @@
 // The log view: the newest lines first, moved through with the keys.
 #pragma once
 
+#include <cstdint>
+
 #include "ui/frame.h"
+
+// The view position: the index of the line just below the log window's
+// bottom row.
+extern std::int16_t cur_line;
 
 // Full page step of PgUp and PgDn: one row of the old view stays in sight.
 constexpr int PAGE_STEP = VIEW_ROWS - 1;

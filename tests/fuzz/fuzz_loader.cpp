@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/program.h"
+#include "app/testing.h"
 #include "app/startup.h"
 #include "log/color_of_line.h"
 #include "log/load_log.h"

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
+#include "app/testing.h"
+#include "log/load_log.h"
 #include "app/startup.h"
 #include "kit/display.h"
 #include "memory_log.h"

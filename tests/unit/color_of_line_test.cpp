@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/program.h"
+#include "log/load_log.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/program.h"
+#include "log/load_log.h"
+#include "ui/view.h"
 #include "kit/critical.h"
 #include "kit/keys.h"
 #include "program_run.h"

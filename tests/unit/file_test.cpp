@@ -20,6 +20,7 @@
 
 #include "sys/faults.h"
 #include "sys/state.h"
+#include "sys/testing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The help screen: its text, its colours, and the view put back after it.
 #include "ui/help.h"
 
-#include "app/program.h"
+#include "ui/view.h"
 #include "sys/faults.h"
 #include "view_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/program.h"
+#include "log/load_log.h"
 #include "kit/keys.h"
 #include "program_run.h"
 #include "sys/faults.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/testing.h"
 #include "app/startup.h"
 #include "kit/screen.h"
 #include "kit/window.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/testing.h"
 #include "app/startup.h"
 #include "scripted_display.h"
 

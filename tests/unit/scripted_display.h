@@ -11,6 +11,7 @@
 #include "kit/display.h"
 #include "kit/screen.h"
 #include "kit/init.h"
+#include "kit/testing.h"
 #include "sys/console.h"
 
 struct RunEnded {

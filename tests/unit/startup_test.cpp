@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/program.h"
+#include "log/load_log.h"
 #include "kit/keys.h"
 #include "program_run.h"
 #include "sys/faults.h"

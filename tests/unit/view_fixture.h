@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "log/load_log.h"
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "program_run.h"

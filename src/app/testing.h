@@ -1,0 +1,7 @@
+// For runs of the program in-process, as the tests make them.
+#pragma once
+
+// Every program variable as at program start, and the kit and the services
+// below it reset too (the copies it kept and the files left open freed): a
+// fresh start for a run in-process.
+void reset_program();

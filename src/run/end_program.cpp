@@ -1,0 +1,15 @@
+#include "run/end_program.h"
+
+#include "kit/console.h"
+#include "sys/console.h"
+
+kit::ScreenCopy* saved_screen = nullptr;
+
+void end_program() {
+  kit::cursor_normal();
+  if (saved_screen) kit::restore_screen(saved_screen);
+  saved_screen = nullptr;
+  kit::console_clear();
+  kit::console_write("\r\n\n");
+  sys::end_run(0);
+}
