@@ -51,6 +51,7 @@ ParamString::ParamString(std::string capability) : raw_(std::move(capability)) {
   }
   if (params_ == 0) return;
   if (params_ == 1) std::swap(middle_, tail_);
+  fixed_ = head_.size() + middle_.size() + tail_.size();
   simple_ = true;
 }
 
@@ -76,7 +77,7 @@ std::string ParamString::operator()(int p1, int p2) const {
   return out;
 }
 
-std::size_t ParamString::length(int p1, int p2) const {
+std::size_t ParamString::other_length(int p1, int p2) const {
   if (raw_.empty()) return 0;
   if (params_ <= 1 && p1 >= 0 && p1 < CACHED) {
     std::uint8_t& cached = lengths_[static_cast<std::size_t>(p1)];
