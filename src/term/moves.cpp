@@ -45,27 +45,59 @@ std::size_t Mover::resend_cost(const Shown& shown, int row, int from, int to) co
   return cost;
 }
 
+Mover::Step Mover::relative(const ParamString& param, Way param_way, const std::string& one, Way one_way, int n) const {
+  Step best;
+  if (!param.empty()) best = {param_way, param.length(n)};
+  if (!one.empty() && n <= MAX_REPEATS && one.size() * static_cast<std::size_t>(n) < best.cost) {
+    best = {one_way, one.size() * static_cast<std::size_t>(n)};
+  }
+  return best;
+}
+
+void Mover::fit(int rows, int cols) {
+  if (rows == rows_ && cols == cols_) return;
+  rows_ = rows;
+  cols_ = cols;
+  const auto r = static_cast<std::size_t>(rows), c = static_cast<std::size_t>(cols);
+  forward_.assign(c, Step{});
+  back_.assign(c, Step{});
+  to_col_.assign(c, NO_WAY);
+  for (int n = 1; n < cols; ++n) {
+    forward_[static_cast<std::size_t>(n)] = relative(cuf_, Way::param_forward, cuf1_, Way::repeat_forward, n);
+    back_[static_cast<std::size_t>(n)] = relative(cub_, Way::param_back, cub1_, Way::repeat_back, n);
+  }
+  down_.assign(r, Step{});
+  up_.assign(r, Step{});
+  to_row_.assign(r, NO_WAY);
+  for (int n = 1; n < rows; ++n) {
+    down_[static_cast<std::size_t>(n)] = relative(cud_, Way::param_forward, cud1_, Way::repeat_forward, n);
+    up_[static_cast<std::size_t>(n)] = relative(cuu_, Way::param_back, cuu1_, Way::repeat_back, n);
+  }
+  if (!hpa_.empty()) {
+    for (int n = 0; n < cols; ++n) to_col_[static_cast<std::size_t>(n)] = hpa_.length(n);
+  }
+  if (!vpa_.empty()) {
+    for (int n = 0; n < rows; ++n) to_row_[static_cast<std::size_t>(n)] = vpa_.length(n);
+  }
+}
+
 Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to, bool allow_cr) const {
   if (from == to) return {Way::stay, 0};
   Step best;
-  const auto offer = [&](Way way, std::size_t cost) {
-    if (cost < best.cost) best = {way, cost};
-  };
-  if (!hpa_.empty()) offer(Way::absolute, hpa_.length(to));
+  if (!hpa_.empty()) best = {Way::absolute, to_col_[static_cast<std::size_t>(to)]};
   if (cols_move_freely(shown, from, to)) {
-    const int n = to > from ? to - from : from - to;
+    const auto n = static_cast<std::size_t>(to > from ? to - from : from - to);
     if (to > from) {
-      if (!cuf_.empty()) offer(Way::param_forward, cuf_.length(n));
-      if (!cuf1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_forward, cuf1_.size() * static_cast<std::size_t>(n));
-      offer(Way::resend, resend_cost(shown, row, from, to));
-    } else {
-      if (!cub_.empty()) offer(Way::param_back, cub_.length(n));
-      if (!cub1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_back, cub1_.size() * static_cast<std::size_t>(n));
+      if (forward_[n].cost < best.cost) best = forward_[n];
+      const std::size_t resend = resend_cost(shown, row, from, to);
+      if (resend < best.cost) best = {Way::resend, resend};
+    } else if (back_[n].cost < best.cost) {
+      best = back_[n];
     }
   }
   if (allow_cr && !cr_.empty() && !shown.margin_mode && from != 0 && to < from) {
     const Step rest = horizontal(shown, row, 0, to, false);
-    offer(Way::via_cr, cr_.size() + rest.cost);
+    if (cr_.size() + rest.cost < best.cost) best = {Way::via_cr, cr_.size() + rest.cost};
   }
   return best;
 }
@@ -73,19 +105,10 @@ Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to, boo
 Mover::Step Mover::vertical(const Shown& shown, int from, int to) const {
   if (from == to) return {Way::stay, 0};
   Step best;
-  const auto offer = [&](Way way, std::size_t cost) {
-    if (cost < best.cost) best = {way, cost};
-  };
-  if (!vpa_.empty()) offer(Way::absolute, vpa_.length(to));
+  if (!vpa_.empty()) best = {Way::absolute, to_row_[static_cast<std::size_t>(to)]};
   if (rows_move_freely(shown, from, to)) {
-    const int n = to > from ? to - from : from - to;
-    if (to > from) {
-      if (!cud_.empty()) offer(Way::param_forward, cud_.length(n));
-      if (!cud1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_forward, cud1_.size() * static_cast<std::size_t>(n));
-    } else {
-      if (!cuu_.empty()) offer(Way::param_back, cuu_.length(n));
-      if (!cuu1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_back, cuu1_.size() * static_cast<std::size_t>(n));
-    }
+    const Step& step = to > from ? down_[static_cast<std::size_t>(to - from)] : up_[static_cast<std::size_t>(from - to)];
+    if (step.cost < best.cost) best = step;
   }
   return best;
 }
@@ -108,9 +131,9 @@ Mover::Plan Mover::plan(const Shown& shown, int row, int col) const {
     best.cost = home_.size();
   }
   if (!at.known) return best;
+  const Step down = vertical(shown, at.row, row);
+  if (down.cost >= NO_WAY) return best;
   const auto offer = [&](bool carriage_return, int from_col) {
-    const Step down = vertical(shown, at.row, row);
-    if (down.cost >= NO_WAY) return;
     const Step across = horizontal(shown, row, from_col, col, !carriage_return);
     const std::size_t cost = (carriage_return ? cr_.size() : 0) + down.cost + across.cost;
     if (across.cost >= NO_WAY || cost >= best.cost) return;
@@ -163,7 +186,8 @@ void Mover::emit_vertical(std::string& out, int from, int to, Step step) const {
   }
 }
 
-void Mover::move(std::string& out, Shown& shown, int row, int col) const {
+void Mover::move(std::string& out, Shown& shown, int row, int col) {
+  fit(shown.rows, shown.cols);
   const Plan p = plan(shown, row, col);
   if (p.cup) {
     cup_.append(out, row, col);
@@ -177,7 +201,5 @@ void Mover::move(std::string& out, Shown& shown, int row, int col) const {
   }
   shown.cursor = {row, col, true, false};
 }
-
-std::size_t Mover::cost(const Shown& shown, int row, int col) const { return plan(shown, row, col).cost; }
 
 }  // namespace term

@@ -28,25 +28,53 @@ Placement place_model(int rows, int cols) {
 }
 
 void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
-                 const Attributes& attributes, const kit::Screen* before) {
+                 const Attributes& attributes, kit::Screen* before) {
   const ShownCell outside{glyphs.canonical(' '), DEFAULT_LOOK};
+  kit::Screen* const record = before != &model ? before : nullptr;
   if (t.rows != rows || t.cols != cols || t.cells.size() != static_cast<std::size_t>(rows * cols)) {
     t.rows = rows;
     t.cols = cols;
     t.cells.assign(static_cast<std::size_t>(rows * cols), outside);
+    t.changed.assign(static_cast<std::size_t>(rows), Span{0, cols - 1});
     before = nullptr;
   }
   const Placement at = place_model(rows, cols);
   const int shown_rows = std::min(kit::SCREEN_ROWS, rows - at.row);
   const int shown_cols = std::min(kit::SCREEN_COLS, cols - at.col);
+  constexpr auto row_bytes = sizeof(kit::Cell) * kit::SCREEN_COLS;
+  const auto convert = [&](const kit::Cell& cell) {
+    return ShownCell{glyphs.canonical(cell.ch), attributes.look_of(cell.attr)};
+  };
   for (int r = 0; r < shown_rows; ++r) {
-    const auto row_bytes = sizeof(kit::Cell) * kit::SCREEN_COLS;
-    if (before != nullptr && std::memcmp(&model.at(r, 0), &before->at(r, 0), row_bytes) == 0) continue;
-    for (int c = 0; c < shown_cols; ++c) {
-      const kit::Cell& cell = model.at(r, c);
-      t.cells[static_cast<std::size_t>((at.row + r) * cols + at.col + c)] =
-          ShownCell{glyphs.canonical(cell.ch), attributes.look_of(cell.attr)};
+    const kit::Cell* now = &model.at(r, 0);
+    ShownCell* row = &t.cells[static_cast<std::size_t>((at.row + r) * cols + at.col)];
+    if (before == nullptr) {
+      for (int c = 0; c < shown_cols; ++c) row[c] = convert(now[c]);
+      t.note_changed(at.row + r, at.col, at.col + shown_cols - 1);
+      continue;
     }
+    kit::Cell* was = &before->at(r, 0);
+    if (std::memcmp(now, was, row_bytes) == 0) continue;
+    // Four cells at a time: most of a changed row is as it was.
+    static_assert(kit::SCREEN_COLS % 4 == 0);
+    int first = -1, last = -1;
+    for (int c = 0; c < shown_cols; c += 4) {
+      if (std::memcmp(now + c, was + c, 4 * sizeof(kit::Cell)) == 0) continue;
+      for (int i = c; i < std::min(c + 4, shown_cols); ++i) {
+        if (now[i] == was[i]) continue;
+        row[i] = convert(now[i]);
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+    if (record != nullptr) std::memcpy(was, now, row_bytes);
+    if (first >= 0) t.note_changed(at.row + r, at.col + first, at.col + last);
+  }
+  if (record != nullptr) {
+    if (before == nullptr) record->cells = model.cells;
+    record->cursor_row = model.cursor_row;
+    record->cursor_col = model.cursor_col;
+    record->cursor_shape = model.cursor_shape;
   }
   t.cursor_visible = model.cursor_shape == kit::CursorShape::normal;
   t.cursor_row = std::min(at.row + std::clamp(model.cursor_row, 0, kit::SCREEN_ROWS - 1), rows - 1);
@@ -135,7 +163,7 @@ void Painter::set_line_drawing(Shown& shown, bool on, std::string& out) const {
   shown.line_drawing = on ? 1 : 0;
 }
 
-void Painter::move(Shown& shown, int row, int col, std::string& out) const {
+void Painter::move(Shown& shown, int row, int col, std::string& out) {
   const CursorPlace& at = shown.cursor;
   if (at.known && !at.wrap_held && at.row == row && at.col == col) return;
   // Some terminals cannot move with attributes set.
@@ -189,7 +217,8 @@ std::string Painter::unset_regions(const Shown& shown, int rows) const {
   return out;
 }
 
-void Painter::clear(Shown& shown, const Target& target, std::string& out) const {
+void Painter::clear(Shown& shown, const Target& target, std::string& out) {
+  visit_all();
   // With back-colour erase the clear can leave the commonest blank behind.
   Look fill = DEFAULT_LOOK;
   if (bce_) {
@@ -205,23 +234,42 @@ void Painter::clear(Shown& shown, const Target& target, std::string& out) const 
   shown.cursor = {0, 0, true, false};
 }
 
-bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const {
+int Painter::first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
+  const ShownCell* want = target.row_start(row);
+  const ShownCell* have = shown.row_start(row);
+  // Two cells at a time over what is the same.
+  static_assert(sizeof(ShownCell) == 4);
+  while (col + 2 <= end && std::memcmp(want + col, have + col, 2 * sizeof(ShownCell)) == 0) col += 2;
+  while (col < end && want[col] == have[col]) ++col;
+  return col;
+}
+
+bool Painter::scroll(Shown& shown, const Target& target, std::string& out) {
   if (csr_.empty() || wraps_at_once_ || target.rows != shown.rows || target.cols != shown.cols) return false;
   const int rows = target.rows, cols = target.cols;
   const auto differs = [&](int r, int c) { return !(target.at(r, c) == shown.at(r, c)); };
-  // The columns where anything changed.
+  // The rows and the columns where anything changed.
   int first_col = cols, last_col = -1;
-  std::vector<bool> changed_row(static_cast<std::size_t>(rows), false);
+  int rows_changed = 0;
   for (int r = 0; r < rows; ++r) {
-    if (target.row_shown(shown, r)) continue;
-    changed_row[static_cast<std::size_t>(r)] = true;
-    for (int c = 0; c < cols; ++c) {
-      if (!differs(r, c)) continue;
-      first_col = std::min(first_col, c);
-      last_col = std::max(last_col, c);
-    }
+    const Span visit = visit_[static_cast<std::size_t>(r)];
+    std::uint8_t& changed = changed_row_[static_cast<std::size_t>(r)];
+    changed = 0;
+    if (!visit.set()) continue;
+    const int first = first_difference(target, shown, r, visit.first, visit.last + 1);
+    if (first > visit.last) continue;
+    changed = 1;
+    ++rows_changed;
+    int last = visit.last;
+    while (!differs(r, last)) --last;
+    first_col = std::min(first_col, first);
+    last_col = std::max(last_col, last);
   }
-  if (last_col < 0) return false;
+  // A scroll moves two rows that changed at the least.
+  if (rows_changed < 2) return false;
+  const auto span_bytes = [&](int from_col, int to_col) {
+    return static_cast<std::size_t>(to_col - from_col + 1) * sizeof(ShownCell);
+  };
 
   for (const bool up : {true, false}) {
     // Row r shows what its neighbour showed, in these columns (rows that are
@@ -229,11 +277,14 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
     const auto shifted = [&](int r, int from_col, int to_col) {
       const int source = up ? r + 1 : r - 1;
       if (source < 0 || source >= rows) return false;
-      for (int c = from_col; c <= to_col; ++c) {
-        if (!(target.at(r, c) == shown.at(source, c))) return false;
-      }
-      return true;
+      return std::memcmp(&target.at(r, from_col), &shown.at(source, from_col), span_bytes(from_col, to_col)) == 0;
     };
+    // Two rows that changed and show what their neighbours showed, or none of it scrolls.
+    int moved = 0;
+    for (int r = 0; r < rows && moved < 2; ++r) {
+      if (changed_row_[static_cast<std::size_t>(r)] != 0 && shifted(r, first_col, last_col)) ++moved;
+    }
+    if (moved < 2) continue;
     int r = 0;
     while (r < rows) {
       if (!shifted(r, first_col, last_col)) {
@@ -244,8 +295,8 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
       while (r < rows && shifted(r, first_col, last_col)) ++r;
       int last = r - 1;
       // From the first row that changed to the last.
-      while (first <= last && !changed_row[static_cast<std::size_t>(first)]) ++first;
-      while (last >= first && !changed_row[static_cast<std::size_t>(last)]) --last;
+      while (first <= last && changed_row_[static_cast<std::size_t>(first)] == 0) ++first;
+      while (last >= first && changed_row_[static_cast<std::size_t>(last)] == 0) --last;
       if (last - first < 1) continue;
       // The rows that moved and the one that comes in.
       const Span band = up ? Span{first, last + 1} : Span{first - 1, last};
@@ -265,6 +316,7 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
       for (int c = span.first; c <= span.last; ++c) after += is_blank(target.at(new_row, c).glyph) ? 0 : 1;
       if (after >= changed) continue;
       scroll_rows(shown, target, up, band, span, with_margins, out);
+      for (int row = band.first; row <= band.last; ++row) visit_[static_cast<std::size_t>(row)] = Span{0, cols - 1};
       return true;
     }
   }
@@ -272,7 +324,7 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
 }
 
 void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
-                          std::string& out) const {
+                          std::string& out) {
   if (shown.region != rows) {
     out += csr_(rows.first, rows.last);
     shown.region = rows;
@@ -369,17 +421,16 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int c
   advance(shown, row, col + count - 1);
 }
 
-std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target) const {
-  std::vector<Run> found;
+void Painter::find_runs(const Shown& shown, const Target& target) {
+  runs_.clear();
   const int cols = target.cols;
   for (int row = 0; row < target.rows; ++row) {
-    if (target.row_shown(shown, row)) continue;
-    int col = 0;
-    while (col < cols) {
-      if (target.at(row, col) == shown.at(row, col)) {
-        ++col;
-        continue;
-      }
+    const Span visit = visit_[static_cast<std::size_t>(row)];
+    if (!visit.set()) continue;
+    int col = visit.first;
+    while (col <= visit.last) {
+      col = first_difference(target, shown, row, col, visit.last + 1);
+      if (col > visit.last) break;
       // The last cell of the screen would scroll it on such a terminal.
       if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
       const ShownCell want = target.at(row, col);
@@ -401,42 +452,53 @@ std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
         if (c - last_changed > SHORT_WAY && !covers) break;
       }
-      found.push_back({row, col, last_changed - col + 1, want.look});
+      runs_.push_back({row, col, last_changed - col + 1, want.look});
       col = last_changed + 1;
     }
   }
-  return found;
 }
 
 // The pen changes fewest times when the cells of one look go together: the
 // pen's own look first, the others as they come. Within a look, row by row,
 // or column by column where most of its runs are single cells apart: the
 // sides of a box then go down a column with a cell's move each.
-void Painter::order_runs(const Shown& shown, std::vector<Run>& runs) const {
-  std::vector<Look> looks;
-  if (shown.pen != UNKNOWN_LOOK) looks.push_back(shown.pen);
-  for (const Run& run : runs) {
-    if (std::find(looks.begin(), looks.end(), run.look) == looks.end()) looks.push_back(run.look);
+void Painter::order_runs(const Shown& shown) {
+  looks_.clear();
+  if (shown.pen != UNKNOWN_LOOK) looks_.push_back(shown.pen);
+  for (const Run& run : runs_) {
+    if (std::find(looks_.begin(), looks_.end(), run.look) == looks_.end()) looks_.push_back(run.look);
   }
-  std::vector<Run> ordered;
-  ordered.reserve(runs.size());
-  for (const Look look : looks) {
-    const std::size_t first = ordered.size();
-    for (const Run& run : runs) {
-      if (run.look == look) ordered.push_back(run);
+  ordered_.clear();
+  for (const Look look : looks_) {
+    const std::size_t first = ordered_.size();
+    for (const Run& run : runs_) {
+      if (run.look == look) ordered_.push_back(run);
     }
-    const auto begin = ordered.begin() + static_cast<std::ptrdiff_t>(first);
     // Single cells with nothing of the same look just before them in the row.
-    std::ptrdiff_t singles = 0;
-    for (auto it = begin; it != ordered.end(); ++it) {
-      const bool follows = it != begin && (it - 1)->row == it->row && (it - 1)->col + (it - 1)->count == it->col;
-      if (it->count == 1 && !follows) ++singles;
+    std::size_t singles = 0;
+    for (std::size_t i = first; i < ordered_.size(); ++i) {
+      const Run& it = ordered_[i];
+      const bool follows = i != first && ordered_[i - 1].row == it.row && ordered_[i - 1].col + ordered_[i - 1].count == it.col;
+      if (it.count == 1 && !follows) ++singles;
     }
-    if (ordered.end() - begin >= 3 && 2 * singles > ordered.end() - begin) {
-      std::stable_sort(begin, ordered.end(), [](const Run& a, const Run& b) { return a.col < b.col; });
-    }
+    const std::size_t count = ordered_.size() - first;
+    if (count >= 3 && 2 * singles > count) sort_by_column(first, shown.cols);
   }
-  runs = std::move(ordered);
+  runs_.swap(ordered_);
+}
+
+// Sorts the runs of ordered_ from `first` on by column, keeping the order of
+// those in one column.
+void Painter::sort_by_column(std::size_t first, int cols) {
+  column_counts_.assign(static_cast<std::size_t>(cols) + 1, 0);
+  for (std::size_t i = first; i < ordered_.size(); ++i) ++column_counts_[static_cast<std::size_t>(ordered_[i].col) + 1];
+  for (std::size_t c = 1; c < column_counts_.size(); ++c) column_counts_[c] += column_counts_[c - 1];
+  sorted_.resize(ordered_.size() - first);
+  for (std::size_t i = first; i < ordered_.size(); ++i) {
+    int& place = column_counts_[static_cast<std::size_t>(ordered_[i].col)];
+    sorted_[static_cast<std::size_t>(place++)] = ordered_[i];
+  }
+  std::copy(sorted_.begin(), sorted_.end(), ordered_.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string& out) {
@@ -464,7 +526,7 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
   }
 }
 
-void Painter::place_cursor(Shown& shown, const Target& target, std::string& out) const {
+void Painter::place_cursor(Shown& shown, const Target& target, std::string& out) {
   if (target.cursor_visible) {
     if (shown.cursor_visible != 1) {
       out += cnorm_;
@@ -485,18 +547,35 @@ void Painter::place_cursor(Shown& shown, const Target& target, std::string& out)
   }
 }
 
-void Painter::paint(Shown& shown, const Target& target, std::string& out) {
+void Painter::paint(Shown& shown, Target& target, std::string& out) {
+  const auto rows = static_cast<std::size_t>(shown.rows);
+  if (visit_.size() != rows || cols_ != shown.cols || target.changed.size() != rows) {
+    cols_ = shown.cols;
+    visit_.assign(rows, Span{});
+    left_.assign(rows, 1);
+    changed_row_.assign(rows, 0);
+    target.changed.assign(rows, Span{0, cols_ - 1});
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    visit_[r] = left_[r] != 0 ? Span{0, cols_ - 1} : target.changed[r];
+    target.changed[r] = {};
+  }
   if (shown.must_clear) clear(shown, target, out);
   else scroll(shown, target, out);
-  std::vector<Run> todo = runs(shown, target);
-  order_runs(shown, todo);
-  for (const Run& run : todo) paint_run(shown, target, run, out);
+  find_runs(shown, target);
+  order_runs(shown);
+  for (const Run& run : runs_) paint_run(shown, target, run, out);
   place_cursor(shown, target, out);
   // The pen back at the terminal's defaults, as a curses update leaves it:
   // what the terminal fills by itself (a resize, the shell after the end)
   // takes no colour of the picture.
   set_pen(shown, DEFAULT_LOOK, out);
   set_line_drawing(shown, false, out);
+  // What a picture leaves as it was (the last cell of a screen that would
+  // scroll) is looked at again next time.
+  for (std::size_t r = 0; r < rows; ++r) {
+    left_[r] = visit_[r].set() && !target.row_shown(shown, static_cast<int>(r)) ? 1 : 0;
+  }
 }
 
 }  // namespace term

@@ -115,6 +115,7 @@ void TerminalDisplay::enter() {
     asked_ = true;
   }
   rescue_strings_ = leaving_strings();
+  rescue_for_ = rescue_for();
   rescue::arm(tty_.fd(), tty_.saved_modes(), rescue_strings_);
 }
 
@@ -157,28 +158,32 @@ bool TerminalDisplay::cleared(const kit::Screen& s) const {
   return true;
 }
 
-void TerminalDisplay::paint() {
+void TerminalDisplay::paint(const kit::Screen& s) {
   if (!have_last_) return;
   painter_->use_repeat(decoder_.probe_answer().value_or(false));
-  make_target(target_, last_, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &target_model_ : nullptr);
-  target_model_ = last_;
+  // The target is made again from what changed since the model last shown,
+  // which it brings up to date.
+  make_target(target_, s, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &last_ : nullptr);
+  if (!have_target_ && &s != &last_) last_ = s;
   have_target_ = true;
   painter_->use_margins(decoder_.margins_answer().value_or(false));
   painter_->paint(shown_, target_, out_);
   // The rescue undoes whatever the terminal has been told to keep.
-  std::string strings = leaving_strings();
-  if (strings != rescue_strings_) {
-    rescue_strings_ = std::move(strings);
-    rescue::update(rescue_strings_);
+  if (rescue_for() != rescue_for_) {
+    rescue_for_ = rescue_for();
+    std::string strings = leaving_strings();
+    if (strings != rescue_strings_) {
+      rescue_strings_ = std::move(strings);
+      rescue::update(rescue_strings_);
+    }
   }
   flush();
 }
 
 void TerminalDisplay::show(const kit::Screen& s) {
   if (!begun_) return;
-  if (&s != &last_) last_ = s;
   have_last_ = true;
-  paint();
+  paint(s);
 }
 
 void TerminalDisplay::flush() {
