@@ -54,8 +54,7 @@ Mover::Step Mover::relative(const ParamString& param, Way param_way, const std::
   return best;
 }
 
-void Mover::fit(int rows, int cols) {
-  if (rows == rows_ && cols == cols_) return;
+void Mover::refit(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   const auto r = static_cast<std::size_t>(rows), c = static_cast<std::size_t>(cols);
@@ -81,23 +80,20 @@ void Mover::fit(int rows, int cols) {
   }
 }
 
-Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to, bool allow_cr) const {
+Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to) const {
   if (from == to) return {Way::stay, 0};
   Step best;
   if (!hpa_.empty()) best = {Way::absolute, to_col_[static_cast<std::size_t>(to)]};
   if (cols_move_freely(shown, from, to)) {
-    const auto n = static_cast<std::size_t>(to > from ? to - from : from - to);
     if (to > from) {
-      if (forward_[n].cost < best.cost) best = forward_[n];
+      const Step& step = forward_[static_cast<std::size_t>(to - from)];
+      if (step.cost < best.cost) best = step;
       const std::size_t resend = resend_cost(shown, row, from, to);
       if (resend < best.cost) best = {Way::resend, resend};
-    } else if (back_[n].cost < best.cost) {
-      best = back_[n];
+    } else {
+      const Step& step = back_[static_cast<std::size_t>(from - to)];
+      if (step.cost < best.cost) best = step;
     }
-  }
-  if (allow_cr && !cr_.empty() && !shown.margin_mode && from != 0 && to < from) {
-    const Step rest = horizontal(shown, row, 0, to, false);
-    if (cr_.size() + rest.cost < best.cost) best = {Way::via_cr, cr_.size() + rest.cost};
   }
   return best;
 }
@@ -133,16 +129,30 @@ Mover::Plan Mover::plan(const Shown& shown, int row, int col) const {
   if (!at.known) return best;
   const Step down = vertical(shown, at.row, row);
   if (down.cost >= NO_WAY) return best;
-  const auto offer = [&](bool carriage_return, int from_col) {
-    const Step across = horizontal(shown, row, from_col, col, !carriage_return);
+  const auto offer = [&](bool carriage_return, Step across) {
     const std::size_t cost = (carriage_return ? cr_.size() : 0) + down.cost + across.cost;
     if (across.cost >= NO_WAY || cost >= best.cost) return;
     best = Plan{down, across, carriage_return, false, false, cost};
   };
   // A carriage return takes even a held cursor to the start of its row.
   const bool cr_usable = !cr_.empty() && !shown.margin_mode;
-  if (!at.wrap_held) offer(false, at.col);
-  if (cr_usable && (at.wrap_held || (at.col != 0 && at.row != row))) offer(true, 0);
+  Step from_start;
+  bool from_start_known = false;
+  const auto along_from_start = [&] {
+    if (!from_start_known) from_start = horizontal(shown, row, 0, col);
+    from_start_known = true;
+    return from_start;
+  };
+  if (!at.wrap_held) {
+    Step across = horizontal(shown, row, at.col, col);
+    // Back along the row, a carriage return may come first.
+    if (cr_usable && at.col != 0 && col < at.col) {
+      const std::size_t via_cr = cr_.size() + along_from_start().cost;
+      if (via_cr < across.cost) across = {Way::via_cr, via_cr};
+    }
+    offer(false, across);
+  }
+  if (cr_usable && (at.wrap_held || (at.col != 0 && at.row != row))) offer(true, along_from_start());
   return best;
 }
 
@@ -165,7 +175,7 @@ void Mover::emit_horizontal(std::string& out, const Shown& shown, int row, int f
       return;
     case Way::via_cr:
       out += cr_;
-      emit_horizontal(out, shown, row, 0, to, horizontal(shown, row, 0, to, false));
+      emit_horizontal(out, shown, row, 0, to, horizontal(shown, row, 0, to));
       return;
   }
 }

@@ -37,11 +37,15 @@ class Mover {
 
   // The costs of the moves that depend on the distance or the place alone,
   // worked out once for the terminal's size.
-  void fit(int rows, int cols);
+  void fit(int rows, int cols) {
+    if (rows != rows_ || cols != cols_) refit(rows, cols);
+  }
+  void refit(int rows, int cols);
   Step relative(const ParamString& param, Way param_way, const std::string& one, Way one_way, int n) const;
 
   Plan plan(const Shown& shown, int row, int col) const;
-  Step horizontal(const Shown& shown, int row, int from, int to, bool allow_cr) const;
+  // Along the row without a carriage return.
+  Step horizontal(const Shown& shown, int row, int from, int to) const;
   Step vertical(const Shown& shown, int from, int to) const;
   // The bytes of the record's cells of `row` from `from` up to `to`, sent again
   // with the pen as it is; NO_WAY when that would change them.

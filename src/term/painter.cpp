@@ -124,6 +124,7 @@ Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attri
     rep_any_glyph_ = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1) &&
                      a.find('A', 1) == std::string::npos;
   }
+  if (rep_any_glyph_) learn_repeat_form();
 }
 
 bool Painter::covers_far(const ShownCell& cell) const {
@@ -139,12 +140,36 @@ Look Painter::erased_look(Look pen) const {
   return UNKNOWN_LOOK;
 }
 
+// The tail is most often the count, or the count less one, in decimal
+// between fixed text ("ESC [ n-1 b"): read off one count and checked on
+// others, it is then put together without the parameter machinery.
+void Painter::learn_repeat_form() {
+  const auto tail_of = [&](int count) { return expand(rep_, 'A', count).substr(1); };
+  constexpr int PROBE = 100;
+  const std::string tail = tail_of(PROBE);
+  const std::size_t from = tail.find_first_of("0123456789");
+  if (from == std::string::npos) return;
+  const std::size_t to = std::min(tail.find_first_not_of("0123456789", from), tail.size());
+  if (to - from > 3) return;
+  const int less = PROBE - std::stoi(tail.substr(from, to - from));
+  const std::string head = tail.substr(0, from), rest = tail.substr(to);
+  for (const int count : {2, 9, 10, 99, 255}) {
+    if (count - less < 0 || tail_of(count) != head + std::to_string(count - less) + rest) return;
+  }
+  repeat_head_ = head;
+  repeat_rest_ = rest;
+  repeat_less_ = less;
+  repeat_form_ = true;
+}
+
 const std::string& Painter::repeat_tail(int count) {
   if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL;
   const auto index = static_cast<std::size_t>(count);
   if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
   std::string& tail = repeat_tails_[index];
-  if (tail.empty()) tail = expand(rep_, 'A', count).substr(1);
+  if (!tail.empty()) return tail;
+  if (repeat_form_) tail = repeat_head_ + std::to_string(count - repeat_less_) + repeat_rest_;
+  else tail = expand(rep_, 'A', count).substr(1);
   return tail;
 }
 
@@ -234,12 +259,21 @@ void Painter::clear(Shown& shown, const Target& target, std::string& out) {
   shown.cursor = {0, 0, true, false};
 }
 
+int Painter::same_to_end(const Target& target, int row) {
+  int& from = same_to_end_[static_cast<std::size_t>(row)];
+  if (from < 0) {
+    const ShownCell* cells = target.row_start(row);
+    from = target.cols - 1;
+    while (from > 0 && cells[from - 1] == cells[target.cols - 1]) --from;
+  }
+  return from;
+}
+
 int Painter::first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
   const ShownCell* want = target.row_start(row);
   const ShownCell* have = shown.row_start(row);
-  // Two cells at a time over what is the same.
-  static_assert(sizeof(ShownCell) == 4);
-  while (col + 2 <= end && std::memcmp(want + col, have + col, 2 * sizeof(ShownCell)) == 0) col += 2;
+  // Four cells at a time over what is the same.
+  while (col + 4 <= end && same_four(want + col, have + col)) col += 4;
   while (col < end && want[col] == have[col]) ++col;
   return col;
 }
@@ -378,13 +412,11 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
   const bool inside_margins = shown.margin_mode && col <= shown.margins.last;
   std::size_t erase_line = SIZE_MAX, erase_chars = SIZE_MAX;
   if (erase_gives_it && !el_.empty() && !inside_margins) {
-    bool rest_blank = true;
-    for (int c = col; c < shown.cols && rest_blank; ++c) rest_blank = target.at(row, c) == want;
+    const bool rest_blank = col >= same_to_end(target, row) && target.at(row, shown.cols - 1) == want;
     if (rest_blank) erase_line = to_pen + el_.size();
   }
   if (erase_gives_it && !ech_.empty()) {
-    bool more_after = false;
-    for (int c = col + count; c < shown.cols && !more_after; ++c) more_after = !(target.at(row, c) == shown.at(row, c));
+    const bool more_after = first_difference(target, shown, row, col + count, shown.cols) < shown.cols;
     erase_chars = to_pen + ech_.length(count) + (more_after ? MOVE_COST_GUESS : 0);
   }
 
@@ -395,7 +427,8 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
     const int last = line ? shown.cols - 1 : col + count - 1;
     if (line) out += el_;
     else ech_.append(out, count);
-    for (int c = col; c <= last; ++c) shown.at(row, c) = want;
+    // Those cells are the target's own: alike, and to the end of the row for an erase of it.
+    std::memcpy(&shown.at(row, col), &target.at(row, col), static_cast<std::size_t>(last - col + 1) * sizeof(ShownCell));
     return;
   }
   paint_glyphs(shown, want, row, col, count, out);
@@ -417,7 +450,7 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int c
   } else {
     for (int i = 0; i < count; ++i) out += g.text();
   }
-  for (int c = col; c < col + count; ++c) shown.at(row, c) = want;
+  std::fill_n(&shown.at(row, col), count, want);
   advance(shown, row, col + count - 1);
 }
 
@@ -451,6 +484,13 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         if (!(cell == target.at(row, c - 1))) break;
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
         if (c - last_changed > SHORT_WAY && !covers) break;
+        // Carried on far: over what is shown already and repeats the cell
+        // before, four cells at a time.
+        if (covers && c - last_changed > SHORT_WAY) {
+          const ShownCell* want_row = target.row_start(row);
+          const ShownCell* have_row = shown.row_start(row);
+          while (c + 4 <= limit && same_four(want_row + c + 1, have_row + c + 1) && same_four(want_row + c + 1, want_row + c)) c += 4;
+        }
       }
       runs_.push_back({row, col, last_changed - col + 1, want.look});
       col = last_changed + 1;
@@ -513,10 +553,25 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     // Cells alike: one glyph, up to the last that changed.
     const ShownCell want = target.at(run.row, col);
     int last_changed = col;
-    const bool covers = covers_far(want);
-    for (int c = col + 1; c < end && target.at(run.row, c) == want; ++c) {
-      if (!(shown.at(run.row, c) == want)) last_changed = c;
-      else if (c - last_changed > SHORT_WAY && !covers) break;
+    if (covers_far(want)) {
+      // To the last that changed among all that are alike, four cells at a time.
+      const ShownCell* want_row = target.row_start(run.row);
+      const ShownCell* have_row = shown.row_start(run.row);
+      const ShownCell four[4] = {want, want, want, want};
+      int c = col + 1;
+      for (; c + 4 <= end && same_four(want_row + c, four); c += 4) {
+        if (same_four(have_row + c, four)) continue;
+        last_changed = c + 3;
+        while (have_row[last_changed] == want) --last_changed;
+      }
+      for (; c < end && want_row[c] == want; ++c) {
+        if (!(have_row[c] == want)) last_changed = c;
+      }
+    } else {
+      for (int c = col + 1; c < end && target.at(run.row, c) == want; ++c) {
+        if (!(shown.at(run.row, c) == want)) last_changed = c;
+        else if (c - last_changed > SHORT_WAY) break;
+      }
     }
     const int count = last_changed - col + 1;
     move(shown, run.row, col, out);
@@ -554,11 +609,13 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
     visit_.assign(rows, Span{});
     left_.assign(rows, 1);
     changed_row_.assign(rows, 0);
+    same_to_end_.assign(rows, -1);
     target.changed.assign(rows, Span{0, cols_ - 1});
   }
   for (std::size_t r = 0; r < rows; ++r) {
     visit_[r] = left_[r] != 0 ? Span{0, cols_ - 1} : target.changed[r];
     target.changed[r] = {};
+    same_to_end_[r] = -1;
   }
   if (shown.must_clear) clear(shown, target, out);
   else scroll(shown, target, out);

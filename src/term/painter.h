@@ -95,6 +95,10 @@ class Painter {
   void visit_all() { std::fill(visit_.begin(), visit_.end(), Span{0, cols_ - 1}); }
   // The first column from `col` on where the row of the target and the record differ; `end` if none.
   static int first_difference(const Target& target, const Shown& shown, int row, int col, int end);
+  // Four cells alike, as bytes.
+  static bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
+  // The first column of the row of the target from which every cell is the same as the last.
+  int same_to_end(const Target& target, int row);
   void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
   void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
   void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
@@ -113,6 +117,7 @@ class Painter {
   bool is_blank(std::uint16_t glyph) const { return glyph == blank_; }
   // The bytes after the glyph that repeat it to `count` in all; empty when rep cannot.
   const std::string& repeat_tail(int count);
+  void learn_repeat_form();
   Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
 
   const GlyphTable& glyphs_;
@@ -129,12 +134,16 @@ class Painter {
   bool repeat_ = false;
   std::uint8_t blank_ = ' ';
   std::vector<std::string> repeat_tails_;  // by count, made when first wanted
+  bool repeat_form_ = false;               // a tail is head, the count less this, rest
+  std::string repeat_head_, repeat_rest_;
+  int repeat_less_ = 0;
 
   // Kept from picture to picture, so that a picture allocates nothing.
   int cols_ = 0;
   std::vector<Span> visit_;           // by row: the columns where the record may differ
   std::vector<std::uint8_t> left_;    // by row: differed still after the last picture
   std::vector<std::uint8_t> changed_row_;
+  std::vector<int> same_to_end_;      // by row, -1 until wanted in this picture
   std::vector<Run> runs_, ordered_, sorted_;
   std::vector<Look> looks_;
   std::vector<int> column_counts_;

@@ -62,13 +62,28 @@ void ParamString::append(std::string& out, int p1, int p2) const {
     return;
   }
   const int add = plus_one_ ? 1 : 0;
-  out += head_;
-  append_number(out, p1 + add);
-  if (params_ == 2) {
-    out += middle_;
-    append_number(out, p2 + add);
+  // Put together first and appended at once, where it fits.
+  char text[64];
+  if (fixed_ + 2 * 12 > sizeof text) {
+    out += head_;
+    append_number(out, p1 + add);
+    if (params_ == 2) {
+      out += middle_;
+      append_number(out, p2 + add);
+    }
+    out += tail_;
+    return;
   }
-  out += tail_;
+  char* end = text;
+  const auto put = [&](const std::string& s) { end = std::copy(s.begin(), s.end(), end); };
+  put(head_);
+  end = std::to_chars(end, text + sizeof text, p1 + add).ptr;
+  if (params_ == 2) {
+    put(middle_);
+    end = std::to_chars(end, text + sizeof text, p2 + add).ptr;
+  }
+  put(tail_);
+  out.append(text, end);
 }
 
 std::string ParamString::operator()(int p1, int p2) const {
