@@ -188,9 +188,7 @@ void Painter::set_line_drawing(Shown& shown, bool on, std::string& out) const {
   shown.line_drawing = on ? 1 : 0;
 }
 
-void Painter::move(Shown& shown, int row, int col, std::string& out) {
-  const CursorPlace& at = shown.cursor;
-  if (at.known && !at.wrap_held && at.row == row && at.col == col) return;
+void Painter::move_away(Shown& shown, int row, int col, std::string& out) {
   // Some terminals cannot move with attributes set.
   if (!msgr_ && shown.pen != DEFAULT_LOOK) set_pen(shown, DEFAULT_LOOK, out);
   mover_.move(out, shown, row, col);
@@ -543,20 +541,36 @@ void Painter::sort_by_column(std::size_t first, int cols) {
 
 void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string& out) {
   const int end = run.col + run.count;
+  const ShownCell* want_row = target.row_start(run.row);
+  ShownCell* have_row = &shown.at(run.row, 0);
   int col = run.col;
   while (col < end) {
     // An erase to the end of a row may have painted it already.
-    if (target.at(run.row, col) == shown.at(run.row, col)) {
+    if (want_row[col] == have_row[col]) {
+      ++col;
+      continue;
+    }
+    const ShownCell want = want_row[col];
+    const bool blank = is_blank(want.glyph);
+    const bool alone = col + 1 == end || !(want_row[col + 1] == want);
+    if (!blank && alone) {
+      // One glyph, the commonest case in text.
+      move(shown, run.row, col, out);
+      const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
+      set_pen(shown, want.look, out);
+      set_line_drawing(shown, g.line_drawing, out);
+      out.append(g.bytes, g.size);
+      have_row[col] = want;
+      advance(shown, run.row, col);
       ++col;
       continue;
     }
     // Cells alike: one glyph, up to the last that changed.
-    const ShownCell want = target.at(run.row, col);
     int last_changed = col;
-    if (covers_far(want)) {
+    if (alone) {
+      // A blank of its own.
+    } else if (covers_far(want)) {
       // To the last that changed among all that are alike, four cells at a time.
-      const ShownCell* want_row = target.row_start(run.row);
-      const ShownCell* have_row = shown.row_start(run.row);
       const ShownCell four[4] = {want, want, want, want};
       int c = col + 1;
       for (; c + 4 <= end && same_four(want_row + c, four); c += 4) {
@@ -568,14 +582,14 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
         if (!(have_row[c] == want)) last_changed = c;
       }
     } else {
-      for (int c = col + 1; c < end && target.at(run.row, c) == want; ++c) {
-        if (!(shown.at(run.row, c) == want)) last_changed = c;
+      for (int c = col + 1; c < end && want_row[c] == want; ++c) {
+        if (!(have_row[c] == want)) last_changed = c;
         else if (c - last_changed > SHORT_WAY) break;
       }
     }
     const int count = last_changed - col + 1;
     move(shown, run.row, col, out);
-    if (is_blank(want.glyph)) paint_blanks(shown, target, run.row, col, count, out);
+    if (blank) paint_blanks(shown, target, run.row, col, count, out);
     else paint_glyphs(shown, want, run.row, col, count, out);
     col += count;
   }

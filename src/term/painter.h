@@ -106,7 +106,11 @@ class Painter {
 
   void set_pen(Shown& shown, Look look, std::string& out) const;
   void set_line_drawing(Shown& shown, bool on, std::string& out) const;
-  void move(Shown& shown, int row, int col, std::string& out);
+  void move(Shown& shown, int row, int col, std::string& out) {
+    const CursorPlace& at = shown.cursor;
+    if (!at.known || at.wrap_held || at.row != row || at.col != col) move_away(shown, row, col, out);
+  }
+  void move_away(Shown& shown, int row, int col, std::string& out);
   // What an erase leaves with the pen as it is; UNKNOWN_LOOK when unsure.
   Look erased_look(Look pen) const;
   // Whether a run of cells like `cell` goes out by a repeat or an erase, so

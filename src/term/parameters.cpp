@@ -17,7 +17,7 @@ int digits(int n) {
 void append_number(std::string& out, int n) {
   char text[16];
   const auto result = std::to_chars(text, text + sizeof text, n);
-  out.append(text, result.ptr);
+  out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ void ParamString::append(std::string& out, int p1, int p2) const {
     end = std::to_chars(end, text + sizeof text, p2 + add).ptr;
   }
   put(tail_);
-  out.append(text, end);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string ParamString::operator()(int p1, int p2) const {
