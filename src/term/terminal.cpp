@@ -119,10 +119,12 @@ void TerminalDisplay::enter() {
   rescue::arm(tty_.fd(), tty_.saved_modes(), rescue_strings_);
 }
 
-std::string TerminalDisplay::leaving_strings(bool clear) const {
+std::string TerminalDisplay::leaving_strings(bool clear, bool pen_at_defaults) const {
   const Capabilities& caps = *caps_;
   std::string s = painter_->unset_regions(shown_, shown_.rows);
-  s += attributes_->reset();
+  // Where the picture stays, or a clear takes the pen's colours, the reset goes
+  // out whatever the record says.
+  if (!pen_at_defaults || caps.rmcup.empty()) s += attributes_->reset();
   if (auto_margins_off_) s += caps.smam;
   s += caps.rmkx;
   s += caps.cnorm;
@@ -141,7 +143,9 @@ std::string TerminalDisplay::leaving_strings(bool clear) const {
 }
 
 void TerminalDisplay::leave(bool clear) {
-  out_ += leaving_strings(clear);
+  // Every picture leaves the pen at the terminal's defaults; the rescue, which
+  // may cut into a picture, resets it whatever the record says.
+  out_ += leaving_strings(clear, shown_.pen == DEFAULT_LOOK && shown_.line_drawing == 0);
   flush();
   tty_.restore_modes();
 }

@@ -41,7 +41,9 @@ class TerminalDisplay final : public kit::Display {
   void enter();
   // With `clear`, a terminal without a screen of its own is cleared.
   void leave(bool clear);
-  std::string leaving_strings(bool clear = false) const;
+  // With `pen_at_defaults`, the record says the pen is reset already, which
+  // leaving the alternate screen then leaves as it is.
+  std::string leaving_strings(bool clear = false, bool pen_at_defaults = false) const;
   bool cleared(const kit::Screen& s) const;
   // Paints `s`, or the model last shown.
   void paint(const kit::Screen& s);
