@@ -207,27 +207,37 @@ void Painter::advance(Shown& shown, int row, int col) const {
 
 Look Painter::most_common_blank(const Target& target, int row_from, int row_to, int col_from,
                                 int col_to) const {
-  std::array<std::pair<Look, int>, 16> counts{};
+  // The first sixteen looks of blanks met, each counted; the most, the first met of equals.
+  constexpr std::size_t LOOKS = 16;
+  std::array<Look, LOOKS> looks{};
+  std::array<int, LOOKS> counts{};
   std::size_t used = 0;
+  Look last = UNKNOWN_LOOK;
+  std::size_t last_index = LOOKS;
   for (int r = row_from; r <= row_to; ++r) {
+    const ShownCell* cells = target.row_start(r);
     for (int c = col_from; c <= col_to; ++c) {
-      const ShownCell& cell = target.at(r, c);
+      const ShownCell& cell = cells[c];
       if (!is_blank(cell.glyph)) continue;
-      std::size_t i = 0;
-      while (i < used && counts[i].first != cell.look) ++i;
-      if (i == used) {
-        if (used == counts.size()) continue;
-        counts[used++] = {cell.look, 0};
+      if (cell.look != last || last_index == LOOKS) {
+        std::size_t i = 0;
+        while (i < used && looks[i] != cell.look) ++i;
+        if (i == used) {
+          if (used == LOOKS) continue;
+          looks[used++] = cell.look;
+        }
+        last = cell.look;
+        last_index = i;
       }
-      ++counts[i].second;
+      ++counts[last_index];
     }
   }
   Look best = UNKNOWN_LOOK;
   int most = 0;
   for (std::size_t i = 0; i < used; ++i) {
-    if (counts[i].second > most) {
-      most = counts[i].second;
-      best = counts[i].first;
+    if (counts[i] > most) {
+      most = counts[i];
+      best = looks[i];
     }
   }
   return best;
