@@ -30,7 +30,7 @@ Mover::Mover(const Capabilities& caps, const GlyphTable& glyphs)
       cuu_(caps.cuu), home_(caps.home), cr_(caps.cr), cub1_(caps.cub1), cuf1_(caps.cuf1),
       cud1_(caps.cud1), cuu1_(caps.cuu1) {}
 
-std::size_t Mover::resend_cost(const Shown& shown, int row, int from, int to) const {
+inline std::size_t Mover::resend_cost(const Shown& shown, int row, int from, int to) const {
   if (to - from > MAX_REPEATS || shown.pen == UNKNOWN_LOOK || shown.line_drawing < 0) return NO_WAY;
   // A character in the right margin's column would wrap.
   if (shown.margin_mode && from <= shown.margins.last && to > shown.margins.last) return NO_WAY;
@@ -80,7 +80,7 @@ void Mover::refit(int rows, int cols) {
   }
 }
 
-Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to) const {
+inline Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to) const {
   if (from == to) return {Way::stay, 0};
   Step best;
   if (!hpa_.empty()) best = {Way::absolute, to_col_[static_cast<std::size_t>(to)]};
@@ -98,7 +98,7 @@ Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to) con
   return best;
 }
 
-Mover::Step Mover::vertical(const Shown& shown, int from, int to) const {
+inline Mover::Step Mover::vertical(const Shown& shown, int from, int to) const {
   if (from == to) return {Way::stay, 0};
   Step best;
   if (!vpa_.empty()) best = {Way::absolute, to_row_[static_cast<std::size_t>(to)]};
