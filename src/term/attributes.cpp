@@ -108,16 +108,27 @@ std::string Attributes::transition(Look from, Look to) const {
   return prefix + pieces;
 }
 
-std::size_t Attributes::change(std::string& out, Look from, Look to) const {
-  if (from == to) return 0;
-  const std::string s = transition(from, to);
-  out += s;
-  return s.size();
+const std::string& Attributes::transition_of(Look from, Look to) const {
+  const std::uint32_t pair = static_cast<std::uint32_t>(from) << 16 | to;
+  std::size_t i = (pair * 2654435761u) >> 23 & (CHANGES - 1);
+  for (std::size_t tries = 0; tries < CHANGES; ++tries, i = (i + 1) & (CHANGES - 1)) {
+    Change& c = changes_[i];
+    if (c.pair == pair) return c.bytes;
+    if (c.pair == NO_PAIR) {
+      c.pair = pair;
+      c.bytes = transition(from, to);
+      return c.bytes;
+    }
+  }
+  uncached_ = transition(from, to);
+  return uncached_;
 }
 
-std::size_t Attributes::cost(Look from, Look to) const {
+std::size_t Attributes::change(std::string& out, Look from, Look to) const {
   if (from == to) return 0;
-  return transition(from, to).size();
+  const std::string& s = transition_of(from, to);
+  out += s;
+  return s.size();
 }
 
 }  // namespace term

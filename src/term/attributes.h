@@ -40,7 +40,7 @@ class Attributes {
 
   // Appends what takes the pen from `from` to `to`, and the bytes it took.
   std::size_t change(std::string& out, Look from, Look to) const;
-  std::size_t cost(Look from, Look to) const;
+  std::size_t cost(Look from, Look to) const { return from == to ? 0 : transition_of(from, to).size(); }
   // Whether the change goes through sgr0 (which may leave the line-drawing set).
   bool resets(Look from, Look to) const;
   // What puts the pen back at the terminal's defaults.
@@ -50,6 +50,9 @@ class Attributes {
 
  private:
   std::string transition(Look from, Look to) const;
+  // The transition, made once for each pair of looks a run of the program
+  // uses (a picture uses a handful).
+  const std::string& transition_of(Look from, Look to) const;
   Look compute_look(std::uint8_t pc_attr) const;
 
   ColourMode mode_ = ColourMode::none;
@@ -60,6 +63,15 @@ class Attributes {
   bool merge_sgr_ = false;  // each piece is "ESC [ n m": several go in one
   bool reset_leaves_acs_ = false;
   Look looks_[256] = {};
+
+  struct Change {
+    std::uint32_t pair = NO_PAIR;  // from << 16 | to
+    std::string bytes;
+  };
+  static constexpr std::uint32_t NO_PAIR = 0xFFFFFFFF;  // UNKNOWN to UNKNOWN is never asked for
+  static constexpr std::size_t CHANGES = 512;           // a power of two
+  mutable std::array<Change, CHANGES> changes_{};
+  mutable std::string uncached_;  // when every place is taken
 };
 
 }  // namespace term

@@ -1,5 +1,7 @@
 #include "term/key_decoder.h"
 
+#include <string_view>
+
 #include <cstring>
 #include <utility>
 
@@ -154,7 +156,7 @@ bool is_position_report(const std::string& seq) {
 
 std::vector<KeyString> keys_of_entry(std::span<const KeyCapability> entry) {
   static const struct {
-    const char* name;
+    std::string_view name;
     std::uint16_t key;
   } NAMES[] = {
       {"kcuu1", kit::PC_UP},   {"kcud1", kit::PC_DOWN},  {"kcub1", PC_LEFT},      {"kcuf1", PC_RIGHT},
@@ -175,8 +177,9 @@ std::vector<KeyString> keys_of_entry(std::span<const KeyCapability> entry) {
                          cap.bytes[0] != static_cast<char>(ESC);
     const bool sequence = cap.bytes.size() >= 2 && cap.bytes[0] == static_cast<char>(ESC);
     if (!control && !sequence) continue;
+    const std::string_view name = cap.name;
     for (const auto& n : NAMES) {
-      if (cap.name == n.name) keys.push_back({cap.bytes, n.key});
+      if (name == n.name) keys.push_back({cap.bytes, n.key});
     }
   }
   return keys;

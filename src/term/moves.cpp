@@ -30,7 +30,7 @@ Mover::Mover(const Capabilities& caps, const GlyphTable& glyphs)
       cuu_(caps.cuu), home_(caps.home), cr_(caps.cr), cub1_(caps.cub1), cuf1_(caps.cuf1),
       cud1_(caps.cud1), cuu1_(caps.cuu1) {}
 
-std::size_t Mover::resend_cost(const Shown& shown, int row, int from, int to) const {
+inline std::size_t Mover::resend_cost(const Shown& shown, int row, int from, int to) const {
   if (to - from > MAX_REPEATS || shown.pen == UNKNOWN_LOOK || shown.line_drawing < 0) return NO_WAY;
   // A character in the right margin's column would wrap.
   if (shown.margin_mode && from <= shown.margins.last && to > shown.margins.last) return NO_WAY;
@@ -45,47 +45,66 @@ std::size_t Mover::resend_cost(const Shown& shown, int row, int from, int to) co
   return cost;
 }
 
-Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to, bool allow_cr) const {
-  if (from == to) return {Way::stay, 0};
+Mover::Step Mover::relative(const ParamString& param, Way param_way, const std::string& one, Way one_way, int n) const {
   Step best;
-  const auto offer = [&](Way way, std::size_t cost) {
-    if (cost < best.cost) best = {way, cost};
-  };
-  if (!hpa_.empty()) offer(Way::absolute, hpa_.length(to));
-  if (cols_move_freely(shown, from, to)) {
-    const int n = to > from ? to - from : from - to;
-    if (to > from) {
-      if (!cuf_.empty()) offer(Way::param_forward, cuf_.length(n));
-      if (!cuf1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_forward, cuf1_.size() * static_cast<std::size_t>(n));
-      offer(Way::resend, resend_cost(shown, row, from, to));
-    } else {
-      if (!cub_.empty()) offer(Way::param_back, cub_.length(n));
-      if (!cub1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_back, cub1_.size() * static_cast<std::size_t>(n));
-    }
-  }
-  if (allow_cr && !cr_.empty() && !shown.margin_mode && from != 0 && to < from) {
-    const Step rest = horizontal(shown, row, 0, to, false);
-    offer(Way::via_cr, cr_.size() + rest.cost);
+  if (!param.empty()) best = {param_way, param.length(n)};
+  if (!one.empty() && n <= MAX_REPEATS && one.size() * static_cast<std::size_t>(n) < best.cost) {
+    best = {one_way, one.size() * static_cast<std::size_t>(n)};
   }
   return best;
 }
 
-Mover::Step Mover::vertical(const Shown& shown, int from, int to) const {
+void Mover::refit(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  const auto r = static_cast<std::size_t>(rows), c = static_cast<std::size_t>(cols);
+  forward_.assign(c, Step{});
+  back_.assign(c, Step{});
+  to_col_.assign(c, NO_WAY);
+  for (int n = 1; n < cols; ++n) {
+    forward_[static_cast<std::size_t>(n)] = relative(cuf_, Way::param_forward, cuf1_, Way::repeat_forward, n);
+    back_[static_cast<std::size_t>(n)] = relative(cub_, Way::param_back, cub1_, Way::repeat_back, n);
+  }
+  down_.assign(r, Step{});
+  up_.assign(r, Step{});
+  to_row_.assign(r, NO_WAY);
+  for (int n = 1; n < rows; ++n) {
+    down_[static_cast<std::size_t>(n)] = relative(cud_, Way::param_forward, cud1_, Way::repeat_forward, n);
+    up_[static_cast<std::size_t>(n)] = relative(cuu_, Way::param_back, cuu1_, Way::repeat_back, n);
+  }
+  if (!hpa_.empty()) {
+    for (int n = 0; n < cols; ++n) to_col_[static_cast<std::size_t>(n)] = hpa_.length(n);
+  }
+  if (!vpa_.empty()) {
+    for (int n = 0; n < rows; ++n) to_row_[static_cast<std::size_t>(n)] = vpa_.length(n);
+  }
+}
+
+inline Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to) const {
   if (from == to) return {Way::stay, 0};
   Step best;
-  const auto offer = [&](Way way, std::size_t cost) {
-    if (cost < best.cost) best = {way, cost};
-  };
-  if (!vpa_.empty()) offer(Way::absolute, vpa_.length(to));
-  if (rows_move_freely(shown, from, to)) {
-    const int n = to > from ? to - from : from - to;
+  if (!hpa_.empty()) best = {Way::absolute, to_col_[static_cast<std::size_t>(to)]};
+  if (cols_move_freely(shown, from, to)) {
     if (to > from) {
-      if (!cud_.empty()) offer(Way::param_forward, cud_.length(n));
-      if (!cud1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_forward, cud1_.size() * static_cast<std::size_t>(n));
+      const Step& step = forward_[static_cast<std::size_t>(to - from)];
+      if (step.cost < best.cost) best = step;
+      const std::size_t resend = resend_cost(shown, row, from, to);
+      if (resend < best.cost) best = {Way::resend, resend};
     } else {
-      if (!cuu_.empty()) offer(Way::param_back, cuu_.length(n));
-      if (!cuu1_.empty() && n <= MAX_REPEATS) offer(Way::repeat_back, cuu1_.size() * static_cast<std::size_t>(n));
+      const Step& step = back_[static_cast<std::size_t>(from - to)];
+      if (step.cost < best.cost) best = step;
     }
+  }
+  return best;
+}
+
+inline Mover::Step Mover::vertical(const Shown& shown, int from, int to) const {
+  if (from == to) return {Way::stay, 0};
+  Step best;
+  if (!vpa_.empty()) best = {Way::absolute, to_row_[static_cast<std::size_t>(to)]};
+  if (rows_move_freely(shown, from, to)) {
+    const Step& step = to > from ? down_[static_cast<std::size_t>(to - from)] : up_[static_cast<std::size_t>(from - to)];
+    if (step.cost < best.cost) best = step;
   }
   return best;
 }
@@ -108,18 +127,32 @@ Mover::Plan Mover::plan(const Shown& shown, int row, int col) const {
     best.cost = home_.size();
   }
   if (!at.known) return best;
-  const auto offer = [&](bool carriage_return, int from_col) {
-    const Step down = vertical(shown, at.row, row);
-    if (down.cost >= NO_WAY) return;
-    const Step across = horizontal(shown, row, from_col, col, !carriage_return);
+  const Step down = vertical(shown, at.row, row);
+  if (down.cost >= NO_WAY) return best;
+  const auto offer = [&](bool carriage_return, Step across) {
     const std::size_t cost = (carriage_return ? cr_.size() : 0) + down.cost + across.cost;
     if (across.cost >= NO_WAY || cost >= best.cost) return;
     best = Plan{down, across, carriage_return, false, false, cost};
   };
   // A carriage return takes even a held cursor to the start of its row.
   const bool cr_usable = !cr_.empty() && !shown.margin_mode;
-  if (!at.wrap_held) offer(false, at.col);
-  if (cr_usable && (at.wrap_held || (at.col != 0 && at.row != row))) offer(true, 0);
+  Step from_start;
+  bool from_start_known = false;
+  const auto along_from_start = [&] {
+    if (!from_start_known) from_start = horizontal(shown, row, 0, col);
+    from_start_known = true;
+    return from_start;
+  };
+  if (!at.wrap_held) {
+    Step across = horizontal(shown, row, at.col, col);
+    // Back along the row, a carriage return may come first.
+    if (cr_usable && at.col != 0 && col < at.col) {
+      const std::size_t via_cr = cr_.size() + along_from_start().cost;
+      if (via_cr < across.cost) across = {Way::via_cr, via_cr};
+    }
+    offer(false, across);
+  }
+  if (cr_usable && (at.wrap_held || (at.col != 0 && at.row != row))) offer(true, along_from_start());
   return best;
 }
 
@@ -142,7 +175,7 @@ void Mover::emit_horizontal(std::string& out, const Shown& shown, int row, int f
       return;
     case Way::via_cr:
       out += cr_;
-      emit_horizontal(out, shown, row, 0, to, horizontal(shown, row, 0, to, false));
+      emit_horizontal(out, shown, row, 0, to, horizontal(shown, row, 0, to));
       return;
   }
 }
@@ -163,7 +196,8 @@ void Mover::emit_vertical(std::string& out, int from, int to, Step step) const {
   }
 }
 
-void Mover::move(std::string& out, Shown& shown, int row, int col) const {
+void Mover::move(std::string& out, Shown& shown, int row, int col) {
+  fit(shown.rows, shown.cols);
   const Plan p = plan(shown, row, col);
   if (p.cup) {
     cup_.append(out, row, col);
@@ -177,7 +211,5 @@ void Mover::move(std::string& out, Shown& shown, int row, int col) const {
   }
   shown.cursor = {row, col, true, false};
 }
-
-std::size_t Mover::cost(const Shown& shown, int row, int col) const { return plan(shown, row, col).cost; }
 
 }  // namespace term

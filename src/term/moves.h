@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "term/capabilities.h"
 #include "term/glyphs.h"
@@ -17,9 +18,7 @@ class Mover {
   Mover(const Capabilities& caps, const GlyphTable& glyphs);
 
   // Appends the move and notes the cursor's new place in `shown`.
-  void move(std::string& out, Shown& shown, int row, int col) const;
-  // The bytes move() would append.
-  std::size_t cost(const Shown& shown, int row, int col) const;
+  void move(std::string& out, Shown& shown, int row, int col);
 
  private:
   // One way along a row or a column, and what it costs.
@@ -36,8 +35,17 @@ class Mover {
   };
   static constexpr std::size_t NO_WAY = static_cast<std::size_t>(-1) / 4;
 
+  // The costs of the moves that depend on the distance or the place alone,
+  // worked out once for the terminal's size.
+  void fit(int rows, int cols) {
+    if (rows != rows_ || cols != cols_) refit(rows, cols);
+  }
+  void refit(int rows, int cols);
+  Step relative(const ParamString& param, Way param_way, const std::string& one, Way one_way, int n) const;
+
   Plan plan(const Shown& shown, int row, int col) const;
-  Step horizontal(const Shown& shown, int row, int from, int to, bool allow_cr) const;
+  // Along the row without a carriage return.
+  Step horizontal(const Shown& shown, int row, int from, int to) const;
   Step vertical(const Shown& shown, int from, int to) const;
   // The bytes of the record's cells of `row` from `from` up to `to`, sent again
   // with the pen as it is; NO_WAY when that would change them.
@@ -48,6 +56,12 @@ class Mover {
   const GlyphTable& glyphs_;
   ParamString cup_, hpa_, vpa_, cub_, cuf_, cud_, cuu_;
   std::string home_, cr_, cub1_, cuf1_, cud1_, cuu1_;
+
+  int rows_ = -1, cols_ = -1;
+  // By distance: the cheapest relative step each way, where the way is free.
+  std::vector<Step> forward_, back_, down_, up_;
+  // By place: an absolute move to that column or row.
+  std::vector<std::size_t> to_col_, to_row_;
 };
 
 }  // namespace term

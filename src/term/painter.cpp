@@ -28,25 +28,53 @@ Placement place_model(int rows, int cols) {
 }
 
 void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
-                 const Attributes& attributes, const kit::Screen* before) {
+                 const Attributes& attributes, kit::Screen* before) {
   const ShownCell outside{glyphs.canonical(' '), DEFAULT_LOOK};
+  kit::Screen* const record = before != &model ? before : nullptr;
   if (t.rows != rows || t.cols != cols || t.cells.size() != static_cast<std::size_t>(rows * cols)) {
     t.rows = rows;
     t.cols = cols;
     t.cells.assign(static_cast<std::size_t>(rows * cols), outside);
+    t.changed.assign(static_cast<std::size_t>(rows), Span{0, cols - 1});
     before = nullptr;
   }
   const Placement at = place_model(rows, cols);
   const int shown_rows = std::min(kit::SCREEN_ROWS, rows - at.row);
   const int shown_cols = std::min(kit::SCREEN_COLS, cols - at.col);
+  constexpr auto row_bytes = sizeof(kit::Cell) * kit::SCREEN_COLS;
+  const auto convert = [&](const kit::Cell& cell) {
+    return ShownCell{glyphs.canonical(cell.ch), attributes.look_of(cell.attr)};
+  };
   for (int r = 0; r < shown_rows; ++r) {
-    const auto row_bytes = sizeof(kit::Cell) * kit::SCREEN_COLS;
-    if (before != nullptr && std::memcmp(&model.at(r, 0), &before->at(r, 0), row_bytes) == 0) continue;
-    for (int c = 0; c < shown_cols; ++c) {
-      const kit::Cell& cell = model.at(r, c);
-      t.cells[static_cast<std::size_t>((at.row + r) * cols + at.col + c)] =
-          ShownCell{glyphs.canonical(cell.ch), attributes.look_of(cell.attr)};
+    const kit::Cell* now = &model.at(r, 0);
+    ShownCell* row = &t.cells[static_cast<std::size_t>((at.row + r) * cols + at.col)];
+    if (before == nullptr) {
+      for (int c = 0; c < shown_cols; ++c) row[c] = convert(now[c]);
+      t.note_changed(at.row + r, at.col, at.col + shown_cols - 1);
+      continue;
     }
+    kit::Cell* was = &before->at(r, 0);
+    if (std::memcmp(now, was, row_bytes) == 0) continue;
+    // Four cells at a time: most of a changed row is as it was.
+    static_assert(kit::SCREEN_COLS % 4 == 0);
+    int first = -1, last = -1;
+    for (int c = 0; c < shown_cols; c += 4) {
+      if (std::memcmp(now + c, was + c, 4 * sizeof(kit::Cell)) == 0) continue;
+      for (int i = c; i < std::min(c + 4, shown_cols); ++i) {
+        if (now[i] == was[i]) continue;
+        row[i] = convert(now[i]);
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+    if (record != nullptr) std::memcpy(was, now, row_bytes);
+    if (first >= 0) t.note_changed(at.row + r, at.col + first, at.col + last);
+  }
+  if (record != nullptr) {
+    if (before == nullptr) record->cells = model.cells;
+    record->cursor_row = model.cursor_row;
+    record->cursor_col = model.cursor_col;
+    record->cursor_shape = model.cursor_shape;
   }
   t.cursor_visible = model.cursor_shape == kit::CursorShape::normal;
   t.cursor_row = std::min(at.row + std::clamp(model.cursor_row, 0, kit::SCREEN_ROWS - 1), rows - 1);
@@ -96,6 +124,7 @@ Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attri
     rep_any_glyph_ = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1) &&
                      a.find('A', 1) == std::string::npos;
   }
+  if (rep_any_glyph_) learn_repeat_form();
 }
 
 bool Painter::covers_far(const ShownCell& cell) const {
@@ -111,12 +140,36 @@ Look Painter::erased_look(Look pen) const {
   return UNKNOWN_LOOK;
 }
 
+// The tail is most often the count, or the count less one, in decimal
+// between fixed text ("ESC [ n-1 b"): read off one count and checked on
+// others, it is then put together without the parameter machinery.
+void Painter::learn_repeat_form() {
+  const auto tail_of = [&](int count) { return expand(rep_, 'A', count).substr(1); };
+  constexpr int PROBE = 100;
+  const std::string tail = tail_of(PROBE);
+  const std::size_t from = tail.find_first_of("0123456789");
+  if (from == std::string::npos) return;
+  const std::size_t to = std::min(tail.find_first_not_of("0123456789", from), tail.size());
+  if (to - from > 3) return;
+  const int less = PROBE - std::stoi(tail.substr(from, to - from));
+  const std::string head = tail.substr(0, from), rest = tail.substr(to);
+  for (const int count : {2, 9, 10, 99, 255}) {
+    if (count - less < 0 || tail_of(count) != head + std::to_string(count - less) + rest) return;
+  }
+  repeat_head_ = head;
+  repeat_rest_ = rest;
+  repeat_less_ = less;
+  repeat_form_ = true;
+}
+
 const std::string& Painter::repeat_tail(int count) {
   if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL;
   const auto index = static_cast<std::size_t>(count);
   if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
   std::string& tail = repeat_tails_[index];
-  if (tail.empty()) tail = expand(rep_, 'A', count).substr(1);
+  if (!tail.empty()) return tail;
+  if (repeat_form_) tail = repeat_head_ + std::to_string(count - repeat_less_) + repeat_rest_;
+  else tail = expand(rep_, 'A', count).substr(1);
   return tail;
 }
 
@@ -135,9 +188,7 @@ void Painter::set_line_drawing(Shown& shown, bool on, std::string& out) const {
   shown.line_drawing = on ? 1 : 0;
 }
 
-void Painter::move(Shown& shown, int row, int col, std::string& out) const {
-  const CursorPlace& at = shown.cursor;
-  if (at.known && !at.wrap_held && at.row == row && at.col == col) return;
+void Painter::move_away(Shown& shown, int row, int col, std::string& out) {
   // Some terminals cannot move with attributes set.
   if (!msgr_ && shown.pen != DEFAULT_LOOK) set_pen(shown, DEFAULT_LOOK, out);
   mover_.move(out, shown, row, col);
@@ -156,27 +207,37 @@ void Painter::advance(Shown& shown, int row, int col) const {
 
 Look Painter::most_common_blank(const Target& target, int row_from, int row_to, int col_from,
                                 int col_to) const {
-  std::array<std::pair<Look, int>, 16> counts{};
+  // The first sixteen looks of blanks met, each counted; the most, the first met of equals.
+  constexpr std::size_t LOOKS = 16;
+  std::array<Look, LOOKS> looks{};
+  std::array<int, LOOKS> counts{};
   std::size_t used = 0;
+  Look last = UNKNOWN_LOOK;
+  std::size_t last_index = LOOKS;
   for (int r = row_from; r <= row_to; ++r) {
+    const ShownCell* cells = target.row_start(r);
     for (int c = col_from; c <= col_to; ++c) {
-      const ShownCell& cell = target.at(r, c);
+      const ShownCell& cell = cells[c];
       if (!is_blank(cell.glyph)) continue;
-      std::size_t i = 0;
-      while (i < used && counts[i].first != cell.look) ++i;
-      if (i == used) {
-        if (used == counts.size()) continue;
-        counts[used++] = {cell.look, 0};
+      if (cell.look != last || last_index == LOOKS) {
+        std::size_t i = 0;
+        while (i < used && looks[i] != cell.look) ++i;
+        if (i == used) {
+          if (used == LOOKS) continue;
+          looks[used++] = cell.look;
+        }
+        last = cell.look;
+        last_index = i;
       }
-      ++counts[i].second;
+      ++counts[last_index];
     }
   }
   Look best = UNKNOWN_LOOK;
   int most = 0;
   for (std::size_t i = 0; i < used; ++i) {
-    if (counts[i].second > most) {
-      most = counts[i].second;
-      best = counts[i].first;
+    if (counts[i] > most) {
+      most = counts[i];
+      best = looks[i];
     }
   }
   return best;
@@ -189,7 +250,8 @@ std::string Painter::unset_regions(const Shown& shown, int rows) const {
   return out;
 }
 
-void Painter::clear(Shown& shown, const Target& target, std::string& out) const {
+void Painter::clear(Shown& shown, const Target& target, std::string& out) {
+  visit_all();
   // With back-colour erase the clear can leave the commonest blank behind.
   Look fill = DEFAULT_LOOK;
   if (bce_) {
@@ -205,23 +267,51 @@ void Painter::clear(Shown& shown, const Target& target, std::string& out) const 
   shown.cursor = {0, 0, true, false};
 }
 
-bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const {
+int Painter::same_to_end(const Target& target, int row) {
+  int& from = same_to_end_[static_cast<std::size_t>(row)];
+  if (from < 0) {
+    const ShownCell* cells = target.row_start(row);
+    from = target.cols - 1;
+    while (from > 0 && cells[from - 1] == cells[target.cols - 1]) --from;
+  }
+  return from;
+}
+
+int Painter::first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
+  const ShownCell* want = target.row_start(row);
+  const ShownCell* have = shown.row_start(row);
+  // Four cells at a time over what is the same.
+  while (col + 4 <= end && same_four(want + col, have + col)) col += 4;
+  while (col < end && want[col] == have[col]) ++col;
+  return col;
+}
+
+bool Painter::scroll(Shown& shown, const Target& target, std::string& out) {
   if (csr_.empty() || wraps_at_once_ || target.rows != shown.rows || target.cols != shown.cols) return false;
   const int rows = target.rows, cols = target.cols;
   const auto differs = [&](int r, int c) { return !(target.at(r, c) == shown.at(r, c)); };
-  // The columns where anything changed.
+  // The rows and the columns where anything changed.
   int first_col = cols, last_col = -1;
-  std::vector<bool> changed_row(static_cast<std::size_t>(rows), false);
+  int rows_changed = 0;
   for (int r = 0; r < rows; ++r) {
-    if (target.row_shown(shown, r)) continue;
-    changed_row[static_cast<std::size_t>(r)] = true;
-    for (int c = 0; c < cols; ++c) {
-      if (!differs(r, c)) continue;
-      first_col = std::min(first_col, c);
-      last_col = std::max(last_col, c);
-    }
+    const Span visit = visit_[static_cast<std::size_t>(r)];
+    std::uint8_t& changed = changed_row_[static_cast<std::size_t>(r)];
+    changed = 0;
+    if (!visit.set()) continue;
+    const int first = first_difference(target, shown, r, visit.first, visit.last + 1);
+    if (first > visit.last) continue;
+    changed = 1;
+    ++rows_changed;
+    int last = visit.last;
+    while (!differs(r, last)) --last;
+    first_col = std::min(first_col, first);
+    last_col = std::max(last_col, last);
   }
-  if (last_col < 0) return false;
+  // A scroll moves two rows that changed at the least.
+  if (rows_changed < 2) return false;
+  const auto span_bytes = [&](int from_col, int to_col) {
+    return static_cast<std::size_t>(to_col - from_col + 1) * sizeof(ShownCell);
+  };
 
   for (const bool up : {true, false}) {
     // Row r shows what its neighbour showed, in these columns (rows that are
@@ -229,11 +319,14 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
     const auto shifted = [&](int r, int from_col, int to_col) {
       const int source = up ? r + 1 : r - 1;
       if (source < 0 || source >= rows) return false;
-      for (int c = from_col; c <= to_col; ++c) {
-        if (!(target.at(r, c) == shown.at(source, c))) return false;
-      }
-      return true;
+      return std::memcmp(&target.at(r, from_col), &shown.at(source, from_col), span_bytes(from_col, to_col)) == 0;
     };
+    // Two rows that changed and show what their neighbours showed, or none of it scrolls.
+    int moved = 0;
+    for (int r = 0; r < rows && moved < 2; ++r) {
+      if (changed_row_[static_cast<std::size_t>(r)] != 0 && shifted(r, first_col, last_col)) ++moved;
+    }
+    if (moved < 2) continue;
     int r = 0;
     while (r < rows) {
       if (!shifted(r, first_col, last_col)) {
@@ -244,8 +337,8 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
       while (r < rows && shifted(r, first_col, last_col)) ++r;
       int last = r - 1;
       // From the first row that changed to the last.
-      while (first <= last && !changed_row[static_cast<std::size_t>(first)]) ++first;
-      while (last >= first && !changed_row[static_cast<std::size_t>(last)]) --last;
+      while (first <= last && changed_row_[static_cast<std::size_t>(first)] == 0) ++first;
+      while (last >= first && changed_row_[static_cast<std::size_t>(last)] == 0) --last;
       if (last - first < 1) continue;
       // The rows that moved and the one that comes in.
       const Span band = up ? Span{first, last + 1} : Span{first - 1, last};
@@ -265,6 +358,7 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
       for (int c = span.first; c <= span.last; ++c) after += is_blank(target.at(new_row, c).glyph) ? 0 : 1;
       if (after >= changed) continue;
       scroll_rows(shown, target, up, band, span, with_margins, out);
+      for (int row = band.first; row <= band.last; ++row) visit_[static_cast<std::size_t>(row)] = Span{0, cols - 1};
       return true;
     }
   }
@@ -272,7 +366,7 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) const
 }
 
 void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
-                          std::string& out) const {
+                          std::string& out) {
   if (shown.region != rows) {
     out += csr_(rows.first, rows.last);
     shown.region = rows;
@@ -326,13 +420,11 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
   const bool inside_margins = shown.margin_mode && col <= shown.margins.last;
   std::size_t erase_line = SIZE_MAX, erase_chars = SIZE_MAX;
   if (erase_gives_it && !el_.empty() && !inside_margins) {
-    bool rest_blank = true;
-    for (int c = col; c < shown.cols && rest_blank; ++c) rest_blank = target.at(row, c) == want;
+    const bool rest_blank = col >= same_to_end(target, row) && target.at(row, shown.cols - 1) == want;
     if (rest_blank) erase_line = to_pen + el_.size();
   }
   if (erase_gives_it && !ech_.empty()) {
-    bool more_after = false;
-    for (int c = col + count; c < shown.cols && !more_after; ++c) more_after = !(target.at(row, c) == shown.at(row, c));
+    const bool more_after = first_difference(target, shown, row, col + count, shown.cols) < shown.cols;
     erase_chars = to_pen + ech_.length(count) + (more_after ? MOVE_COST_GUESS : 0);
   }
 
@@ -343,7 +435,8 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
     const int last = line ? shown.cols - 1 : col + count - 1;
     if (line) out += el_;
     else ech_.append(out, count);
-    for (int c = col; c <= last; ++c) shown.at(row, c) = want;
+    // Those cells are the target's own: alike, and to the end of the row for an erase of it.
+    std::memcpy(&shown.at(row, col), &target.at(row, col), static_cast<std::size_t>(last - col + 1) * sizeof(ShownCell));
     return;
   }
   paint_glyphs(shown, want, row, col, count, out);
@@ -365,21 +458,20 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int c
   } else {
     for (int i = 0; i < count; ++i) out += g.text();
   }
-  for (int c = col; c < col + count; ++c) shown.at(row, c) = want;
+  std::fill_n(&shown.at(row, col), count, want);
   advance(shown, row, col + count - 1);
 }
 
-std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target) const {
-  std::vector<Run> found;
+void Painter::find_runs(const Shown& shown, const Target& target) {
+  runs_.clear();
   const int cols = target.cols;
   for (int row = 0; row < target.rows; ++row) {
-    if (target.row_shown(shown, row)) continue;
-    int col = 0;
-    while (col < cols) {
-      if (target.at(row, col) == shown.at(row, col)) {
-        ++col;
-        continue;
-      }
+    const Span visit = visit_[static_cast<std::size_t>(row)];
+    if (!visit.set()) continue;
+    int col = visit.first;
+    while (col <= visit.last) {
+      col = first_difference(target, shown, row, col, visit.last + 1);
+      if (col > visit.last) break;
       // The last cell of the screen would scroll it on such a terminal.
       if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
       const ShownCell want = target.at(row, col);
@@ -400,71 +492,120 @@ std::vector<Painter::Run> Painter::runs(const Shown& shown, const Target& target
         if (!(cell == target.at(row, c - 1))) break;
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
         if (c - last_changed > SHORT_WAY && !covers) break;
+        // Carried on far: over what is shown already and repeats the cell
+        // before, four cells at a time.
+        if (covers && c - last_changed > SHORT_WAY) {
+          const ShownCell* want_row = target.row_start(row);
+          const ShownCell* have_row = shown.row_start(row);
+          while (c + 4 <= limit && same_four(want_row + c + 1, have_row + c + 1) && same_four(want_row + c + 1, want_row + c)) c += 4;
+        }
       }
-      found.push_back({row, col, last_changed - col + 1, want.look});
+      runs_.push_back({row, col, last_changed - col + 1, want.look});
       col = last_changed + 1;
     }
   }
-  return found;
 }
 
 // The pen changes fewest times when the cells of one look go together: the
 // pen's own look first, the others as they come. Within a look, row by row,
 // or column by column where most of its runs are single cells apart: the
 // sides of a box then go down a column with a cell's move each.
-void Painter::order_runs(const Shown& shown, std::vector<Run>& runs) const {
-  std::vector<Look> looks;
-  if (shown.pen != UNKNOWN_LOOK) looks.push_back(shown.pen);
-  for (const Run& run : runs) {
-    if (std::find(looks.begin(), looks.end(), run.look) == looks.end()) looks.push_back(run.look);
+void Painter::order_runs(const Shown& shown) {
+  looks_.clear();
+  if (shown.pen != UNKNOWN_LOOK) looks_.push_back(shown.pen);
+  for (const Run& run : runs_) {
+    if (std::find(looks_.begin(), looks_.end(), run.look) == looks_.end()) looks_.push_back(run.look);
   }
-  std::vector<Run> ordered;
-  ordered.reserve(runs.size());
-  for (const Look look : looks) {
-    const std::size_t first = ordered.size();
-    for (const Run& run : runs) {
-      if (run.look == look) ordered.push_back(run);
+  ordered_.clear();
+  for (const Look look : looks_) {
+    const std::size_t first = ordered_.size();
+    for (const Run& run : runs_) {
+      if (run.look == look) ordered_.push_back(run);
     }
-    const auto begin = ordered.begin() + static_cast<std::ptrdiff_t>(first);
     // Single cells with nothing of the same look just before them in the row.
-    std::ptrdiff_t singles = 0;
-    for (auto it = begin; it != ordered.end(); ++it) {
-      const bool follows = it != begin && (it - 1)->row == it->row && (it - 1)->col + (it - 1)->count == it->col;
-      if (it->count == 1 && !follows) ++singles;
+    std::size_t singles = 0;
+    for (std::size_t i = first; i < ordered_.size(); ++i) {
+      const Run& it = ordered_[i];
+      const bool follows = i != first && ordered_[i - 1].row == it.row && ordered_[i - 1].col + ordered_[i - 1].count == it.col;
+      if (it.count == 1 && !follows) ++singles;
     }
-    if (ordered.end() - begin >= 3 && 2 * singles > ordered.end() - begin) {
-      std::stable_sort(begin, ordered.end(), [](const Run& a, const Run& b) { return a.col < b.col; });
-    }
+    const std::size_t count = ordered_.size() - first;
+    if (count >= 3 && 2 * singles > count) sort_by_column(first, shown.cols);
   }
-  runs = std::move(ordered);
+  runs_.swap(ordered_);
+}
+
+// Sorts the runs of ordered_ from `first` on by column, keeping the order of
+// those in one column.
+void Painter::sort_by_column(std::size_t first, int cols) {
+  column_counts_.assign(static_cast<std::size_t>(cols) + 1, 0);
+  for (std::size_t i = first; i < ordered_.size(); ++i) ++column_counts_[static_cast<std::size_t>(ordered_[i].col) + 1];
+  for (std::size_t c = 1; c < column_counts_.size(); ++c) column_counts_[c] += column_counts_[c - 1];
+  sorted_.resize(ordered_.size() - first);
+  for (std::size_t i = first; i < ordered_.size(); ++i) {
+    int& place = column_counts_[static_cast<std::size_t>(ordered_[i].col)];
+    sorted_[static_cast<std::size_t>(place++)] = ordered_[i];
+  }
+  std::copy(sorted_.begin(), sorted_.end(), ordered_.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string& out) {
   const int end = run.col + run.count;
+  const ShownCell* want_row = target.row_start(run.row);
+  ShownCell* have_row = &shown.at(run.row, 0);
   int col = run.col;
   while (col < end) {
     // An erase to the end of a row may have painted it already.
-    if (target.at(run.row, col) == shown.at(run.row, col)) {
+    if (want_row[col] == have_row[col]) {
+      ++col;
+      continue;
+    }
+    const ShownCell want = want_row[col];
+    const bool blank = is_blank(want.glyph);
+    const bool alone = col + 1 == end || !(want_row[col + 1] == want);
+    if (!blank && alone) {
+      // One glyph, the commonest case in text.
+      move(shown, run.row, col, out);
+      const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
+      set_pen(shown, want.look, out);
+      set_line_drawing(shown, g.line_drawing, out);
+      out.append(g.bytes, g.size);
+      have_row[col] = want;
+      advance(shown, run.row, col);
       ++col;
       continue;
     }
     // Cells alike: one glyph, up to the last that changed.
-    const ShownCell want = target.at(run.row, col);
     int last_changed = col;
-    const bool covers = covers_far(want);
-    for (int c = col + 1; c < end && target.at(run.row, c) == want; ++c) {
-      if (!(shown.at(run.row, c) == want)) last_changed = c;
-      else if (c - last_changed > SHORT_WAY && !covers) break;
+    if (alone) {
+      // A blank of its own.
+    } else if (covers_far(want)) {
+      // To the last that changed among all that are alike, four cells at a time.
+      const ShownCell four[4] = {want, want, want, want};
+      int c = col + 1;
+      for (; c + 4 <= end && same_four(want_row + c, four); c += 4) {
+        if (same_four(have_row + c, four)) continue;
+        last_changed = c + 3;
+        while (have_row[last_changed] == want) --last_changed;
+      }
+      for (; c < end && want_row[c] == want; ++c) {
+        if (!(have_row[c] == want)) last_changed = c;
+      }
+    } else {
+      for (int c = col + 1; c < end && want_row[c] == want; ++c) {
+        if (!(have_row[c] == want)) last_changed = c;
+        else if (c - last_changed > SHORT_WAY) break;
+      }
     }
     const int count = last_changed - col + 1;
     move(shown, run.row, col, out);
-    if (is_blank(want.glyph)) paint_blanks(shown, target, run.row, col, count, out);
+    if (blank) paint_blanks(shown, target, run.row, col, count, out);
     else paint_glyphs(shown, want, run.row, col, count, out);
     col += count;
   }
 }
 
-void Painter::place_cursor(Shown& shown, const Target& target, std::string& out) const {
+void Painter::place_cursor(Shown& shown, const Target& target, std::string& out) {
   if (target.cursor_visible) {
     if (shown.cursor_visible != 1) {
       out += cnorm_;
@@ -485,18 +626,37 @@ void Painter::place_cursor(Shown& shown, const Target& target, std::string& out)
   }
 }
 
-void Painter::paint(Shown& shown, const Target& target, std::string& out) {
+void Painter::paint(Shown& shown, Target& target, std::string& out) {
+  const auto rows = static_cast<std::size_t>(shown.rows);
+  if (visit_.size() != rows || cols_ != shown.cols || target.changed.size() != rows) {
+    cols_ = shown.cols;
+    visit_.assign(rows, Span{});
+    left_.assign(rows, 1);
+    changed_row_.assign(rows, 0);
+    same_to_end_.assign(rows, -1);
+    target.changed.assign(rows, Span{0, cols_ - 1});
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    visit_[r] = left_[r] != 0 ? Span{0, cols_ - 1} : target.changed[r];
+    target.changed[r] = {};
+    same_to_end_[r] = -1;
+  }
   if (shown.must_clear) clear(shown, target, out);
   else scroll(shown, target, out);
-  std::vector<Run> todo = runs(shown, target);
-  order_runs(shown, todo);
-  for (const Run& run : todo) paint_run(shown, target, run, out);
+  find_runs(shown, target);
+  order_runs(shown);
+  for (const Run& run : runs_) paint_run(shown, target, run, out);
   place_cursor(shown, target, out);
   // The pen back at the terminal's defaults, as a curses update leaves it:
   // what the terminal fills by itself (a resize, the shell after the end)
   // takes no colour of the picture.
   set_pen(shown, DEFAULT_LOOK, out);
   set_line_drawing(shown, false, out);
+  // What a picture leaves as it was (the last cell of a screen that would
+  // scroll) is looked at again next time.
+  for (std::size_t r = 0; r < rows; ++r) {
+    left_[r] = visit_[r].set() && !target.row_shown(shown, static_cast<int>(r)) ? 1 : 0;
+  }
 }
 
 }  // namespace term

@@ -4,6 +4,7 @@
 // repeating, and rows that moved by one as a scroll of the terminal's own.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,14 +23,21 @@ namespace term {
 struct Target {
   int rows = 0, cols = 0;
   std::vector<ShownCell> cells;
+  // For each row, the columns that changed since the painter last took the
+  // target in; unset where nothing did.
+  std::vector<Span> changed;
   bool cursor_visible = false;
   int cursor_row = 0, cursor_col = 0;  // where a visible cursor goes
   int park_row = 0, park_col = 0;      // where a cursor that cannot hide waits
   const ShownCell& at(int row, int col) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
+  const ShownCell* row_start(int row) const { return &cells[static_cast<std::size_t>(row * cols)]; }
   // Whether a row is the same in the record.
   bool row_shown(const Shown& shown, int row) const {
-    return std::memcmp(&cells[static_cast<std::size_t>(row * cols)], shown.row_start(row),
-                       static_cast<std::size_t>(cols) * sizeof(ShownCell)) == 0;
+    return std::memcmp(row_start(row), shown.row_start(row), static_cast<std::size_t>(cols) * sizeof(ShownCell)) == 0;
+  }
+  void note_changed(int row, int from, int to) {
+    Span& span = changed[static_cast<std::size_t>(row)];
+    span = span.set() ? Span{std::min(span.first, from), std::max(span.last, to)} : Span{from, to};
   }
 };
 
@@ -42,10 +50,10 @@ Placement place_model(int rows, int cols);
 
 // The model on a terminal of `rows` x `cols`, the rest blank in the
 // terminal's own colours.
-// Fills `t`; with `before`, the model `t` was made from last, only the rows
-// of the model that changed since.
+// Fills `t`; with `before`, the model `t` was made from last, only the cells
+// of the model that changed since, and `before` is made the same as `model`.
 void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
-                 const Attributes& attributes, const kit::Screen* before = nullptr);
+                 const Attributes& attributes, kit::Screen* before = nullptr);
 
 class Painter {
  public:
@@ -62,31 +70,47 @@ class Painter {
   // The cursor cannot be hidden: it is parked instead.
   bool parks_cursor() const { return civis_.empty(); }
 
-  // Appends what turns `shown` into `target` and updates `shown`.
-  void paint(Shown& shown, const Target& target, std::string& out);
+  // Appends what turns `shown` into `target` and updates `shown`; takes in
+  // the target's changes. Only the rows that changed are looked at: those
+  // of the target, and those the record changed (a clear, a scroll, a cell
+  // left as it was).
+  void paint(Shown& shown, Target& target, std::string& out);
   // What undoes the scroll region and margins the record says are set.
   std::string unset_regions(const Shown& shown, int rows) const;
 
  private:
-  void clear(Shown& shown, const Target& target, std::string& out) const;
-  bool scroll(Shown& shown, const Target& target, std::string& out) const;
+  void clear(Shown& shown, const Target& target, std::string& out);
+  bool scroll(Shown& shown, const Target& target, std::string& out);
   void scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
-                   std::string& out) const;
+                   std::string& out);
   // A span of cells of one look that differ from the record.
   struct Run {
     int row, col, count;
     Look look;
   };
-  std::vector<Run> runs(const Shown& shown, const Target& target) const;
-  void order_runs(const Shown& shown, std::vector<Run>& runs) const;
+  // Fills runs_, in the order they are painted.
+  void find_runs(const Shown& shown, const Target& target);
+  void order_runs(const Shown& shown);
+  void sort_by_column(std::size_t first, int cols);
+  void visit_all() { std::fill(visit_.begin(), visit_.end(), Span{0, cols_ - 1}); }
+  // The first column from `col` on where the row of the target and the record differ; `end` if none.
+  static int first_difference(const Target& target, const Shown& shown, int row, int col, int end);
+  // Four cells alike, as bytes.
+  static bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
+  // The first column of the row of the target from which every cell is the same as the last.
+  int same_to_end(const Target& target, int row);
   void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
   void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
   void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
-  void place_cursor(Shown& shown, const Target& target, std::string& out) const;
+  void place_cursor(Shown& shown, const Target& target, std::string& out);
 
   void set_pen(Shown& shown, Look look, std::string& out) const;
   void set_line_drawing(Shown& shown, bool on, std::string& out) const;
-  void move(Shown& shown, int row, int col, std::string& out) const;
+  void move(Shown& shown, int row, int col, std::string& out) {
+    const CursorPlace& at = shown.cursor;
+    if (!at.known || at.wrap_held || at.row != row || at.col != col) move_away(shown, row, col, out);
+  }
+  void move_away(Shown& shown, int row, int col, std::string& out);
   // What an erase leaves with the pen as it is; UNKNOWN_LOOK when unsure.
   Look erased_look(Look pen) const;
   // Whether a run of cells like `cell` goes out by a repeat or an erase, so
@@ -97,6 +121,7 @@ class Painter {
   bool is_blank(std::uint16_t glyph) const { return glyph == blank_; }
   // The bytes after the glyph that repeat it to `count` in all; empty when rep cannot.
   const std::string& repeat_tail(int count);
+  void learn_repeat_form();
   Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
 
   const GlyphTable& glyphs_;
@@ -113,6 +138,19 @@ class Painter {
   bool repeat_ = false;
   std::uint8_t blank_ = ' ';
   std::vector<std::string> repeat_tails_;  // by count, made when first wanted
+  bool repeat_form_ = false;               // a tail is head, the count less this, rest
+  std::string repeat_head_, repeat_rest_;
+  int repeat_less_ = 0;
+
+  // Kept from picture to picture, so that a picture allocates nothing.
+  int cols_ = 0;
+  std::vector<Span> visit_;           // by row: the columns where the record may differ
+  std::vector<std::uint8_t> left_;    // by row: differed still after the last picture
+  std::vector<std::uint8_t> changed_row_;
+  std::vector<int> same_to_end_;      // by row, -1 until wanted in this picture
+  std::vector<Run> runs_, ordered_, sorted_;
+  std::vector<Look> looks_;
+  std::vector<int> column_counts_;
 };
 
 }  // namespace term

@@ -17,7 +17,7 @@ int digits(int n) {
 void append_number(std::string& out, int n) {
   char text[16];
   const auto result = std::to_chars(text, text + sizeof text, n);
-  out.append(text, result.ptr);
+  out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
 
 }  // namespace
@@ -51,6 +51,7 @@ ParamString::ParamString(std::string capability) : raw_(std::move(capability)) {
   }
   if (params_ == 0) return;
   if (params_ == 1) std::swap(middle_, tail_);
+  fixed_ = head_.size() + middle_.size() + tail_.size();
   simple_ = true;
 }
 
@@ -61,13 +62,28 @@ void ParamString::append(std::string& out, int p1, int p2) const {
     return;
   }
   const int add = plus_one_ ? 1 : 0;
-  out += head_;
-  append_number(out, p1 + add);
-  if (params_ == 2) {
-    out += middle_;
-    append_number(out, p2 + add);
+  // Put together first and appended at once, where it fits.
+  char text[64];
+  if (fixed_ + 2 * 12 > sizeof text) {
+    out += head_;
+    append_number(out, p1 + add);
+    if (params_ == 2) {
+      out += middle_;
+      append_number(out, p2 + add);
+    }
+    out += tail_;
+    return;
   }
-  out += tail_;
+  char* end = text;
+  const auto put = [&](const std::string& s) { end = std::copy(s.begin(), s.end(), end); };
+  put(head_);
+  end = std::to_chars(end, text + sizeof text, p1 + add).ptr;
+  if (params_ == 2) {
+    put(middle_);
+    end = std::to_chars(end, text + sizeof text, p2 + add).ptr;
+  }
+  put(tail_);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string ParamString::operator()(int p1, int p2) const {
@@ -76,7 +92,7 @@ std::string ParamString::operator()(int p1, int p2) const {
   return out;
 }
 
-std::size_t ParamString::length(int p1, int p2) const {
+std::size_t ParamString::other_length(int p1, int p2) const {
   if (raw_.empty()) return 0;
   if (params_ <= 1 && p1 >= 0 && p1 < CACHED) {
     std::uint8_t& cached = lengths_[static_cast<std::size_t>(p1)];

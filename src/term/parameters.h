@@ -19,15 +19,29 @@ class ParamString {
   std::string operator()(int p1, int p2 = 0) const;
   void append(std::string& out, int p1, int p2 = 0) const;
   // Its length in bytes, without building it where the form is known.
-  std::size_t length(int p1, int p2 = 0) const;
+  std::size_t length(int p1, int p2 = 0) const {
+    if (simple_ && p1 >= 0 && p2 >= 0) {
+      const int add = plus_one_ ? 1 : 0;
+      return fixed_ + digits_of(p1 + add) + (params_ == 2 ? digits_of(p2 + add) : 0);
+    }
+    return other_length(p1, p2);
+  }
 
  private:
+  static std::size_t digits_of(int n) {
+    std::size_t count = 1;
+    for (; n >= 100; n /= 100) count += 2;
+    return count + (n >= 10 ? 1 : 0);
+  }
+  std::size_t other_length(int p1, int p2) const;
+
   std::string raw_;
   // The usual form: head, p1 (+1 with %i), middle, p2 (+1 with %i), tail.
   bool simple_ = false;
   bool plus_one_ = false;
   int params_ = 0;
   std::string head_, middle_, tail_;
+  std::size_t fixed_ = 0;  // the bytes of head, middle and tail
   // Lengths of a one-parameter string for small parameters, made when first asked.
   static constexpr int CACHED = 256;
   mutable std::array<std::uint8_t, CACHED> lengths_{};

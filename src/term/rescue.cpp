@@ -82,6 +82,7 @@ void give_back_now() {
 
 void set_unfinished(std::string_view rest) {
   unfinished_size = std::min(rest.size(), sizeof unfinished);
+  // An empty view may have no data at all, which memcpy must not be given.
   if (unfinished_size > 0) std::memcpy(unfinished, rest.data(), unfinished_size);
 }
 

@@ -124,13 +124,16 @@ void TerminalDisplay::enter() {
     asked_ = true;
   }
   rescue_strings_ = leaving_strings();
+  rescue_for_ = rescue_for();
   rescue::arm(tty_.fd(), tty_.saved_modes(), rescue_strings_);
 }
 
-std::string TerminalDisplay::leaving_strings(bool clear) const {
+std::string TerminalDisplay::leaving_strings(bool clear, bool pen_at_defaults) const {
   const Capabilities& caps = *caps_;
   std::string s = painter_->unset_regions(shown_, shown_.rows);
-  s += attributes_->reset();
+  // Where the picture stays, or a clear takes the pen's colours, the reset goes
+  // out whatever the record says.
+  if (!pen_at_defaults || caps.rmcup.empty()) s += attributes_->reset();
   if (auto_margins_off_) s += caps.smam;
   s += caps.rmkx;
   s += caps.cnorm;
@@ -149,7 +152,9 @@ std::string TerminalDisplay::leaving_strings(bool clear) const {
 }
 
 void TerminalDisplay::leave(bool clear) {
-  out_ += leaving_strings(clear);
+  // Every picture leaves the pen at the terminal's defaults; the rescue, which
+  // may cut into a picture, resets it whatever the record says.
+  out_ += leaving_strings(clear, shown_.pen == DEFAULT_LOOK && shown_.line_drawing == 0);
   flush();
   tty_.restore_modes();
 }
@@ -166,28 +171,32 @@ bool TerminalDisplay::cleared(const kit::Screen& s) const {
   return true;
 }
 
-void TerminalDisplay::paint() {
+void TerminalDisplay::paint(const kit::Screen& s) {
   if (!have_last_) return;
   painter_->use_repeat(decoder_.probe_answer().value_or(false));
-  make_target(target_, last_, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &target_model_ : nullptr);
-  target_model_ = last_;
+  // The target is made again from what changed since the model last shown,
+  // which it brings up to date.
+  make_target(target_, s, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &last_ : nullptr);
+  if (!have_target_ && &s != &last_) last_ = s;
   have_target_ = true;
   painter_->use_margins(decoder_.margins_answer().value_or(false));
   painter_->paint(shown_, target_, out_);
   // The rescue undoes whatever the terminal has been told to keep.
-  std::string strings = leaving_strings();
-  if (strings != rescue_strings_) {
-    rescue_strings_ = std::move(strings);
-    rescue::update(rescue_strings_);
+  if (rescue_for() != rescue_for_) {
+    rescue_for_ = rescue_for();
+    std::string strings = leaving_strings();
+    if (strings != rescue_strings_) {
+      rescue_strings_ = std::move(strings);
+      rescue::update(rescue_strings_);
+    }
   }
   flush();
 }
 
 void TerminalDisplay::show(const kit::Screen& s) {
   if (!begun_) return;
-  if (&s != &last_) last_ = s;
   have_last_ = true;
-  paint();
+  paint(s);
 }
 
 void TerminalDisplay::flush() {

@@ -42,9 +42,13 @@ class TerminalDisplay final : public kit::Display {
   void enter();
   // With `clear`, a terminal without a screen of its own is cleared.
   void leave(bool clear);
-  std::string leaving_strings(bool clear = false) const;
+  // With `pen_at_defaults`, the record says the pen is reset already, which
+  // leaving the alternate screen then leaves as it is.
+  std::string leaving_strings(bool clear = false, bool pen_at_defaults = false) const;
   bool cleared(const kit::Screen& s) const;
-  void paint();
+  // Paints `s`, or the model last shown.
+  void paint(const kit::Screen& s);
+  void paint() { paint(last_); }
   void flush();
   // False when the terminal has gone.
   bool write_out(std::string_view bytes);
@@ -70,10 +74,17 @@ class TerminalDisplay final : public kit::Display {
   bool auto_margins_off_ = false;  // rmam sent: the entry wraps at once otherwise
   std::string out_;
   std::string rescue_strings_;
+  // What the rescue's strings were made for: they change only with these.
+  struct RescueFor {
+    bool region = false, margins = false;
+    int rows = 0;
+    bool operator==(const RescueFor&) const = default;
+  };
+  RescueFor rescue_for_;
+  RescueFor rescue_for() const { return {shown_.region.set(), shown_.margin_mode, shown_.rows}; }
   Target target_;
-  kit::Screen target_model_{};  // the model target_ was made from
   bool have_target_ = false;
-  kit::Screen last_{};
+  kit::Screen last_{};  // the model last shown, which target_ was made from
   bool have_last_ = false;
 };
 

@@ -160,6 +160,29 @@ TEST_P(ViewKeysTest, AKeySplitInTwoStillActsAsOneKey) {
   EXPECT_TRUE(exited_with(run, 0));
 }
 
+// Counted in bytes: keys that change nothing send nothing. Two runs from the same start send
+// the same bytes, one of them with such keys typed before its Down.
+TEST_P(ViewKeysTest, KeysThatChangeNothingSendNothing) {
+  const auto log = write_log("CALLER", caller_log(RECORDS));
+  const std::vector<std::string> lines = caller_lines(RECORDS);
+  const auto bytes_sent = [&](const std::string& keys_before_down) {
+    PtySession run(viewer(), {.args = {log.string()}});
+    EXPECT_TRUE(run.wait_until([&] { return view_at(lines, NEWEST_PAGE).matches(run.screen()); }))
+        << run.screen().dump();
+    run.send(keys_before_down + "\x1b[B");
+    EXPECT_TRUE(run.wait_until([&] { return view_at(lines, NEWEST_PAGE - 1).matches(run.screen()); }))
+        << run.screen().dump();
+    run.send("\x1bx");
+    EXPECT_TRUE(run.wait_for_exit()) << run.screen().dump();
+    return run.output();
+  };
+  const std::string down_alone = bytes_sent("");
+  // Up and PgUp on the newest page, a letter, F1, Insert.
+  const std::string after_idle_keys = bytes_sent("\x1b[A\x1b[5~q\x1bOP\x1b[2~");
+  EXPECT_EQ(after_idle_keys.size(), down_alone.size());
+  EXPECT_TRUE(after_idle_keys == down_alone) << "the runs sent different bytes";
+}
+
 INSTANTIATE_TEST_SUITE_P(Viewers, ViewKeysTest, ::testing::ValuesIn(viewers()), viewer_name);
 
 }  // namespace

@@ -343,6 +343,55 @@ TEST_P(PainterTest, AOneRowStepSendsTheNewRowAlone) {
   EXPECT_LT(next.size(), GetParam().margins ? 100u : 200u) << "about one row";
 }
 
+// Counted in bytes: the same picture again sends nothing, whatever the cursor does.
+TEST_P(PainterTest, TheSamePictureAgainSendsNothing) {
+  kit::Screen s = frame();
+  show_lines(s, 100);
+  show(s);
+  EXPECT_EQ(show(s), "") << "with the cursor hidden";
+  s.cursor_shape = kit::CursorShape::normal;
+  s.cursor_row = 3;
+  s.cursor_col = 9;
+  show(s);
+  EXPECT_EQ(show(s), "") << "with the cursor shown";
+  ASSERT_TRUE(shows(s));
+}
+
+// Counted in bytes: a one-row step sends one row's worth: each cell of the row that came in, a
+// pen change wherever its look changes, and a little for the move to it, the index, the pen
+// reset and the cursor parked. Neither the pen nor the cursor goes out for every cell.
+TEST_P(PainterTest, AOneRowStepSendsOneRowsWorth) {
+  if (GetParam().caps.csr.empty()) return;  // the rows are drawn again, as far as they differ
+  constexpr std::size_t PEN_CHANGE = 12, AROUND_THE_ROW = 32;
+  constexpr int BOTTOM = 21;
+  // Lines unlike each other, so that the step moves every row of the window.
+  const auto show_distinct_lines = [](kit::Screen& s, int newest) {
+    for (int row = 0; row < 19; ++row) {
+      const int n = newest - row;
+      std::string t = "Line " + std::to_string(n) + " of the log, " + std::string(static_cast<std::size_t>(n % 30), '*');
+      t.resize(62, ' ');
+      const auto attr = static_cast<std::uint8_t>(1 + n % 15);
+      s.at(3 + row, 8) = {' ', attr};
+      text(s, 3 + row, 9, t, attr);
+    }
+  };
+  kit::Screen s = frame();
+  show_distinct_lines(s, 130);
+  show(s);
+  for (int newest = 129; newest > 100; --newest) {
+    show_distinct_lines(s, newest);
+    const std::string step = show(s);
+    ASSERT_TRUE(shows(s));
+    std::size_t worth = AROUND_THE_ROW;
+    for (int col = 0; col < kit::SCREEN_COLS; ++col) {
+      const kit::Cell& cell = s.at(BOTTOM, col);
+      worth += glyphs_[cell.ch].size;
+      if (col == 0 || cell.attr != s.at(BOTTOM, col - 1).attr) worth += PEN_CHANGE;
+    }
+    EXPECT_LE(step.size(), worth) << "newest line " << newest << ": " << testing::PrintToString(step);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
                          testing::Values(Terminal{"xterm", xterm(), false}, Terminal{"xterm_with_margins", xterm(), true},
                                          Terminal{"xterm_without_bce", xterm_without_bce(), false},
