@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/program.h"
 #include "kit/console.h"
@@ -72,14 +73,9 @@ CommandLine read_command_line(int argc, char** argv) {
   return {Request::view, first < argc ? argv[first] : nullptr};
 }
 
-}  // namespace
-
-std::int32_t lines_to_load(std::int64_t length) {
-  const std::int64_t records = length / RECORD_SIZE;
-  return records >= MAX_LINES ? MAX_LINES : static_cast<std::int32_t>(records);
-}
-
-int program_main(int argc, char** argv) {
+// The run from the command line on. It ends the run itself, except after
+// the usage text and the length failure, where it returns the status.
+int run(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv);
   // Answered before the kit starts, so they need no terminal: in a pipe, or
   // with none at all.
@@ -120,4 +116,22 @@ int program_main(int argc, char** argv) {
   draw_frame();
   load_log();
   run_view();
+}
+
+}  // namespace
+
+std::int32_t lines_to_load(std::int64_t length) {
+  const std::int64_t records = length / RECORD_SIZE;
+  return records >= MAX_LINES ? MAX_LINES : static_cast<std::int32_t>(records);
+}
+
+int program_main(int argc, char** argv) {
+  // Memory may run out anywhere: in the kit, in the presenter while it
+  // draws, even while the terminal is given back. Every such failure ends
+  // the run the one way, with the kit's refusal.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    kit::refuse_for_memory();
+  }
 }

@@ -1,6 +1,7 @@
 #include "kit/init.h"
 
 #include <cstdio>
+#include <new>
 
 #include "kit/critical.h"
 #include "kit/display.h"
@@ -15,6 +16,8 @@ namespace {
 // The kit's working buffer on the PC; asked for so that a machine short of
 // memory is refused before anything is shown.
 constexpr std::size_t WORK_BUFFER_BYTES = 4096;
+
+constexpr const char* NO_MEMORY = "Insufficient memory for program -- exiting!";
 
 [[noreturn]] void refuse(const char* why, bool bell, int status) {
   std::fprintf(stderr, "\n%s%s\n", why, bell ? "\a" : "");
@@ -37,7 +40,7 @@ void exit_hook() {
 void TcxlInit() {
   // DOS 2.0 or later is always at hand here.
   if (!sys::allocation_allowed(WORK_BUFFER_BYTES))
-    refuse("Insufficient memory for program -- exiting!", true, 254);
+    refuse(NO_MEMORY, true, 254);
   switch (display().probe()) {
     case Probe::ready: break;
     case Probe::no_terminal: refuse("No terminal to display on -- exiting!", true, 255);
@@ -55,6 +58,19 @@ void TcxlInit() {
   kit_state().clear_attr = static_cast<std::uint8_t>(s.at(s.cursor_row, s.cursor_col).attr & 0x7F);
   sys::set_critical_handler(critical_error_prompt);
   sys::set_exit_hook(exit_hook);
+}
+
+void refuse_for_memory() {
+  // Full-screen mode is left first, and nothing more is drawn (the exit
+  // hook draws only in full-screen mode): the refusal then stays on the
+  // user's own screen rather than on the one just left.
+  try {
+    end_full_screen();
+  } catch (const std::bad_alloc&) {
+    // The presenter gives the terminal back on its own when it cannot build
+    // what it would send; the refusal goes out all the same.
+  }
+  refuse(NO_MEMORY, true, 254);
 }
 
 void reset_kit() {

@@ -8,6 +8,11 @@ namespace kit {
 // reason on standard error and ends the run (254 or 255).
 void TcxlInit();
 
+// The refusal for want of memory, at any point of the run after start-up:
+// full-screen mode left without drawing again, then the same message and
+// status (254) as when memory runs short at start-up.
+[[noreturn]] void refuse_for_memory();
+
 // The kit as at the start of the process, for a fresh in-process run:
 // full-screen mode left, the model blank, every window and copy freed, the
 // do-nothing display, nothing recorded; the services below reset with it.

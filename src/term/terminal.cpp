@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <new>
 
 #include "term/rescue.h"
 
@@ -252,7 +253,16 @@ void TerminalDisplay::hang_up() {
 
 void TerminalDisplay::end() {
   if (!begun_) return;
-  leave();
+  try {
+    leave();
+  } catch (const std::bad_alloc&) {
+    // No memory for the strings that leave full-screen mode: what was ready
+    // goes out, then those kept for a fatal signal, made when there was.
+    if (!rescue_strings_.empty()) tty_.write_all(out_);
+    out_.clear();
+    rescue::give_back_now();
+    tty_.restore_modes();
+  }
   rescue::disarm();
   Tty::unwatch_signals();
   begun_ = false;
