@@ -13,6 +13,11 @@ void TcxlInit();
 // status (254) as when memory runs short at start-up.
 [[noreturn]] void refuse_for_memory();
 
+// For std::set_new_handler, from the first moment of the process: when
+// operator new finds no memory, the run ends in the refusal. TcxlInit
+// installs it too.
+void on_memory_exhausted();
+
 // The kit as at the start of the process, for a fresh in-process run:
 // full-screen mode left, the model blank, every window and copy freed, the
 // do-nothing display, nothing recorded; the services below reset with it.

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "sys/state.h"
@@ -31,9 +32,8 @@ bool put_translated(const char* text, std::size_t length) {
 }  // namespace
 
 int put_line(const char* text) {
-  std::string line(text);
-  line += '\n';
-  return put_translated(line.data(), line.size()) ? '\n' : -1;
+  // Nothing is allocated: the usage text goes out even where memory is short.
+  return put_translated(text, std::strlen(text)) && put_translated("\n", 1) ? '\n' : -1;
 }
 
 int print_format(const char* format, ...) {
