@@ -54,6 +54,11 @@ void TcxlInit() {
     case Probe::narrow: refuse("Unsupported 40-column video mode -- exiting!", true, 255);
     case Probe::cannot_address:
       refuse("Terminal type cannot place the cursor, see TERM -- exiting!", true, 255);
+    case Probe::no_handle:
+      refuse("Too many open files to read the terminal type's terminfo entry -- exiting!", true, 255);
+    case Probe::unreadable_type:
+      refuse("Terminal type's terminfo entry cannot be read, see TERM -- exiting!", true, 255);
+    case Probe::no_memory: refuse(NO_MEMORY, true, 254);
   }
   // National language data is the locale, which the presenter takes from the
   // environment; one that cannot be set falls back to plain glyphs.

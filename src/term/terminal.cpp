@@ -41,7 +41,13 @@ void TerminalDisplay::terminal_size(int& rows, int& cols) const {
 kit::Probe TerminalDisplay::probe() {
   if (!tty_.open()) return kit::Probe::no_terminal;
   if (!caps_) {
-    if (!load_entry(tty_.fd())) return kit::Probe::unknown_type;
+    switch (load_entry(tty_.fd())) {
+      case EntryLoad::loaded: break;
+      case EntryLoad::unknown: return kit::Probe::unknown_type;
+      case EntryLoad::unreadable: return kit::Probe::unreadable_type;
+      case EntryLoad::no_handle: return kit::Probe::no_handle;
+      case EntryLoad::no_memory: return kit::Probe::no_memory;
+    }
     caps_ = read_capabilities();
     free_entry();
   }

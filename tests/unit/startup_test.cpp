@@ -176,6 +176,9 @@ TEST_F(StartupTest, KitRefusals) {
       {kit::Probe::narrow, false, 255},
       {kit::Probe::no_terminal, false, 255},
       {kit::Probe::unknown_type, false, 255},
+      {kit::Probe::unreadable_type, false, 255},
+      {kit::Probe::no_handle, false, 255},
+      {kit::Probe::no_memory, false, 254},
   };
   for (const Case& c : cases) {
     run.restart();

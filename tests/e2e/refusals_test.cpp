@@ -1,6 +1,6 @@
-// Runs on a starved machine: too little memory, too few file descriptors. Each ends with a
-// refusal that says what ran short, with the terminal given back and the message on the
-// user's own screen; never with an abort.
+// Refusals that say what failed: too little memory, too few file descriptors, a terminal
+// description that cannot be read. Each ends with its message on the user's own screen and
+// the terminal given back; never with an abort.
 #include "pty_session.h"
 #include "session_checks.h"
 #include "viewer_frame.h"
@@ -9,10 +9,11 @@
 namespace e2e {
 namespace {
 
-// The viewer under `limit` (a ulimit option and its value), started by the shell.
+// The viewer under `limit` (ulimit's options; none when empty), started by the shell.
 SpawnOptions limited(const std::string& viewer, const std::string& limit, const std::string& log, int rows = SCREEN_ROWS,
                      int cols = SCREEN_COLS) {
-  return {.args = {"-c", "ulimit " + limit + " && exec \"$0\" \"$@\"", viewer, log}, .rows = rows, .cols = cols};
+  const std::string run = "exec \"$0\" \"$@\"";
+  return {.args = {"-c", limit.empty() ? run : "ulimit " + limit + " && " + run, viewer, log}, .rows = rows, .cols = cols};
 }
 
 // The row of the screen that holds `text`, or -1.
@@ -23,12 +24,12 @@ int row_with(const PtySession& run, const std::string& text) {
   return -1;
 }
 
-class StarvedTest : public ViewerTest {};
+class RefusalsTest : public ViewerTest {};
 
 // Address space limits from where the program cannot even be loaded up to where it shows the
 // view. A large terminal takes the presenter a large picture, so that between the two, memory
 // runs out after start-up's own check: as the first picture is built.
-TEST_P(StarvedTest, MemoryRunningShortAnywhereIsRefusedNeverAborted) {
+TEST_P(RefusalsTest, MemoryRunningShortAnywhereIsRefusedNeverAborted) {
 #ifdef TARNWICK_SANITIZED
   GTEST_SKIP() << "a sanitizer reserves more address space than any limit allows";
 #endif
@@ -64,7 +65,40 @@ TEST_P(StarvedTest, MemoryRunningShortAnywhereIsRefusedNeverAborted) {
                              << " ran out before)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Viewers, StarvedTest, ::testing::ValuesIn(viewers()), viewer_name);
+// setupterm says no more than that it found no entry; the refusal tells which of these it was.
+TEST_P(RefusalsTest, ATerminalTypeThatCannotBeReadIsToldApart) {
+  const auto log = write_log("CALLER", caller_log(30));
+  const std::filesystem::path terminfo = dir_ / "terminfo";
+  std::filesystem::create_directories(terminfo / "t");
+  write_file(terminfo / "t" / "tarnwick-damaged", "not a terminfo entry\n");
+  struct Case {
+    const char* what;
+    std::string term;
+    std::string limit;  // a ulimit the viewer runs under, or empty
+    std::string message;
+  } cases[] = {
+      {"no file descriptor left once the terminal is open", "xterm-256color", "-n 4",
+       "Too many open files to read the terminal type's terminfo entry -- exiting!"},
+      {"an entry that is there but damaged", "tarnwick-damaged", "",
+       "Terminal type's terminfo entry cannot be read, see TERM -- exiting!"},
+      {"no entry at all", "tarnwick-no-such-terminal", "", "Unknown terminal type, see TERM -- exiting!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpawnOptions options = limited(viewer(), c.limit, log.string());
+    options.stderr_file = dir_ / "stderr";
+    options.environment["TERM"] = c.term;
+    options.environment["TERMINFO"] = terminfo.string();
+    PtySession run("/bin/sh", options);
+    ASSERT_TRUE(run.wait_for_exit()) << run.screen().dump();
+    EXPECT_TRUE(exited_with(run, 255));
+    EXPECT_EQ(read_file(dir_ / "stderr"), "\n" + c.message + "\a\n");
+    EXPECT_EQ(run.output(), "") << "the terminal was written to";
+    EXPECT_TRUE(terminal_given_back(run));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, RefusalsTest, ::testing::ValuesIn(viewers()), viewer_name);
 
 }  // namespace
 }  // namespace e2e
