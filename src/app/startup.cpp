@@ -96,15 +96,19 @@ int run(int argc, char** argv) {
     kit::cursor_normal();
     if (saved_screen) kit::restore_screen(saved_screen);
     saved_screen = nullptr;
-    sys::print_format("Unable to open %s file\n\n", path);
+    sys::print_format("Unable to open %s file\n\n", sys::path_in_message(path).c_str());
     sys::put_line("SHARE.EXE must be loaded to run Tarnwick on a network!");
     sys::end_run(1);
   }
 
   const std::int64_t length = sys::file_length(log_fd);
   if (length == -1) {
-    // The status is the message's length, but a failure must never end as 0.
-    const int status = status_of_output(sys::print_format("Unable to determine size of file %s", path));
+    // The status is the message's length with the path as given (whatever
+    // of it shows as '?'), but a failure must never end as 0.
+    const std::string shown = sys::path_in_message(path);
+    const int written = sys::print_format("Unable to determine size of file %s", shown.c_str());
+    const int as_given = written + static_cast<int>(std::strlen(path)) - static_cast<int>(shown.size());
+    const int status = status_of_output(written < 0 ? -1 : as_given);
     return status == 0 ? 255 : status;
   }
 
