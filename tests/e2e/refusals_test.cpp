@@ -9,11 +9,14 @@
 namespace e2e {
 namespace {
 
-// The viewer under `limit` (ulimit's options; none when empty), started by the shell.
+// The viewer under `limit` (ulimit's options; none when empty), started by the shell. A
+// descriptor the test's own runner left open as 3 is closed: the viewer starts with its three.
 SpawnOptions limited(const std::string& viewer, const std::string& limit, const std::string& log, int rows = SCREEN_ROWS,
                      int cols = SCREEN_COLS) {
   const std::string run = "exec \"$0\" \"$@\"";
-  return {.args = {"-c", limit.empty() ? run : "ulimit " + limit + " && " + run, viewer, log}, .rows = rows, .cols = cols};
+  return {.args = {"-c", "exec 3<&- && " + (limit.empty() ? run : "ulimit " + limit + " && " + run), viewer, log},
+          .rows = rows,
+          .cols = cols};
 }
 
 // The row of the screen that holds `text`, or -1.
