@@ -27,15 +27,19 @@ int row_with(const PtySession& run, const std::string& text) {
   return -1;
 }
 
+#ifdef TARNWICK_SANITIZED
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 class RefusalsTest : public ViewerTest {};
 
 // Address space limits from where the program cannot even be loaded up to where it shows the
 // view. A large terminal takes the presenter a large picture, so that between the two, memory
 // runs out after start-up's own check: as the first picture is built.
 TEST_P(RefusalsTest, MemoryRunningShortAnywhereIsRefusedNeverAborted) {
-#ifdef TARNWICK_SANITIZED
-  GTEST_SKIP() << "a sanitizer reserves more address space than any limit allows";
-#endif
+  if (SANITIZED) GTEST_SKIP() << "a sanitizer reserves more address space than any limit allows";
   const auto log = write_log("CALLER", caller_log(300));
   const std::string refusal = "Insufficient memory for program -- exiting!";
   int refused_early = 0, refused_late = 0;
@@ -88,6 +92,8 @@ TEST_P(RefusalsTest, ATerminalTypeThatCannotBeReadIsToldApart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A sanitizer's runtime needs descriptors of its own to report with.
+    if (SANITIZED && !c.limit.empty()) continue;
     SpawnOptions options = limited(viewer(), c.limit, log.string());
     options.stderr_file = dir_ / "stderr";
     options.environment["TERM"] = c.term;
