@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstring>
+#include <new>
 
 #include "kit/console.h"
 #include "kit/critical.h"
@@ -72,14 +73,9 @@ CommandLine read_command_line(int argc, char** argv) {
   return {Request::view, first < argc ? argv[first] : nullptr};
 }
 
-}  // namespace
-
-std::int32_t lines_to_load(std::int64_t length) {
-  const std::int64_t records = length / RECORD_SIZE;
-  return records >= MAX_LINES ? MAX_LINES : static_cast<std::int32_t>(records);
-}
-
-int program_main(int argc, char** argv) {
+// The run from the command line on. It ends the run itself, except after
+// the usage text and the length failure, where it returns the status.
+int run(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv);
   // Answered before the kit starts, so they need no terminal: in a pipe, or
   // with none at all.
@@ -100,15 +96,19 @@ int program_main(int argc, char** argv) {
     kit::cursor_normal();
     if (saved_screen) kit::restore_screen(saved_screen);
     saved_screen = nullptr;
-    sys::print_format("Unable to open %s file\n\n", path);
+    sys::print_format("Unable to open %s file\n\n", sys::path_in_message(path).c_str());
     sys::put_line("SHARE.EXE must be loaded to run Tarnwick on a network!");
     sys::end_run(1);
   }
 
   const std::int64_t length = sys::file_length(log_fd);
   if (length == -1) {
-    // The status is the message's length, but a failure must never end as 0.
-    const int status = status_of_output(sys::print_format("Unable to determine size of file %s", path));
+    // The status is the message's length with the path as given (whatever
+    // of it shows as '?'), but a failure must never end as 0.
+    const std::string shown = sys::path_in_message(path);
+    const int written = sys::print_format("Unable to determine size of file %s", shown.c_str());
+    const int as_given = written + static_cast<int>(std::strlen(path)) - static_cast<int>(shown.size());
+    const int status = status_of_output(written < 0 ? -1 : as_given);
     return status == 0 ? 255 : status;
   }
 
@@ -121,4 +121,22 @@ int program_main(int argc, char** argv) {
   draw_frame();
   load_log();
   run_view();
+}
+
+}  // namespace
+
+std::int32_t lines_to_load(std::int64_t length) {
+  const std::int64_t records = length / RECORD_SIZE;
+  return records >= MAX_LINES ? MAX_LINES : static_cast<std::int32_t>(records);
+}
+
+int program_main(int argc, char** argv) {
+  // Memory may run out anywhere: in the kit, in the presenter while it
+  // draws, even while the terminal is given back. Every such failure ends
+  // the run the one way, with the kit's refusal.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    kit::refuse_for_memory();
+  }
 }

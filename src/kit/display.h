@@ -15,6 +15,9 @@ enum class Probe {
   unknown_type,    // TERM names no terminal description
   narrow,          // fewer than 80 columns
   cannot_address,  // the terminal cannot place its cursor (dumb, hardcopy)
+  no_handle,        // no file descriptor left to read TERM's description with
+  unreadable_type,  // TERM's description is there but cannot be read
+  no_memory,        // no memory to read the description into
 };
 
 // How a key is waited for.

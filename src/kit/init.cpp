@@ -1,6 +1,7 @@
 #include "kit/init.h"
 
 #include <cstdio>
+#include <new>
 
 #include "kit/critical.h"
 #include "kit/display.h"
@@ -13,9 +14,14 @@
 namespace kit {
 namespace {
 
-// The kit's working buffer on the PC; asked for so that a machine short of
-// memory is refused before anything is shown.
-constexpr std::size_t WORK_BUFFER_BYTES = 4096;
+// The kit's working buffer on the PC. Here it is memory held in reserve: a
+// machine short of memory is refused before anything is shown, and when
+// memory runs out later the reserve is given back, so that what the refusal
+// needs (the exception that carries the failure to the top, the strings
+// that give the terminal back) finds room.
+constexpr std::size_t MEMORY_RESERVE_BYTES = 64 * 1024;
+
+constexpr const char* NO_MEMORY = "Insufficient memory for program -- exiting!";
 
 [[noreturn]] void refuse(const char* why, bool bell, int status) {
   std::fprintf(stderr, "\n%s%s\n", why, bell ? "\a" : "");
@@ -36,8 +42,10 @@ void exit_hook() {
 
 void TcxlInit() {
   // DOS 2.0 or later is always at hand here.
-  if (!sys::allocation_allowed(WORK_BUFFER_BYTES))
-    refuse("Insufficient memory for program -- exiting!", true, 254);
+  if (sys::allocation_allowed(MEMORY_RESERVE_BYTES))
+    kit_state().memory_reserve.reset(new (std::nothrow) char[MEMORY_RESERVE_BYTES]);
+  if (!kit_state().memory_reserve) refuse(NO_MEMORY, true, 254);
+  std::set_new_handler(on_memory_exhausted);
   switch (display().probe()) {
     case Probe::ready: break;
     case Probe::no_terminal: refuse("No terminal to display on -- exiting!", true, 255);
@@ -46,6 +54,11 @@ void TcxlInit() {
     case Probe::narrow: refuse("Unsupported 40-column video mode -- exiting!", true, 255);
     case Probe::cannot_address:
       refuse("Terminal type cannot place the cursor, see TERM -- exiting!", true, 255);
+    case Probe::no_handle:
+      refuse("Too many open files to read the terminal type's terminfo entry -- exiting!", true, 255);
+    case Probe::unreadable_type:
+      refuse("Terminal type's terminfo entry cannot be read, see TERM -- exiting!", true, 255);
+    case Probe::no_memory: refuse(NO_MEMORY, true, 254);
   }
   // National language data is the locale, which the presenter takes from the
   // environment; one that cannot be set falls back to plain glyphs.
@@ -57,8 +70,40 @@ void TcxlInit() {
   sys::set_exit_hook(exit_hook);
 }
 
+void refuse_for_memory() {
+  // An allocation that fails while the refusal is under way (the presenter's,
+  // as it gives the terminal back) is left to the code that made it.
+  static bool refusing = false;
+  if (refusing) throw std::bad_alloc();
+  refusing = true;
+  // Full-screen mode is left first, and nothing more is drawn (the exit
+  // hook draws only in full-screen mode): the refusal then stays on the
+  // user's own screen rather than on the one just left.
+  try {
+    end_full_screen();
+  } catch (const std::bad_alloc&) {
+    // The presenter gives the terminal back on its own when it cannot build
+    // what it would send; the refusal goes out all the same.
+  }
+  refusing = false;
+  refuse(NO_MEMORY, true, 254);
+}
+
+void on_memory_exhausted() {
+  // The reserve goes back, and the failure is carried to the top of the run
+  // (which refuses), so that what lies between is unwound properly.
+  if (kit_state().memory_reserve) {
+    kit_state().memory_reserve.reset();
+    throw std::bad_alloc();
+  }
+  // Before start-up made the reserve, or after it was given back, there may
+  // be no room even for the exception: the refusal comes from here.
+  refuse_for_memory();
+}
+
 void reset_kit() {
   end_full_screen();
+  std::set_new_handler(nullptr);
   kit_state() = KitState{};
   sys::reset_services();
 }

@@ -33,6 +33,9 @@ struct KitState {
   CursorState start_cursor;
   std::uint8_t clear_attr = BLANK_ATTR;  // what console_clear fills with
   CriticalErrorTexts critical_texts;     // the prompt's words for what failed
+  // Memory taken at start-up and given back when memory runs out, so that
+  // the refusal has room to be carried out.
+  std::unique_ptr<char[]> memory_reserve;
 };
 
 // The kit's state of this run; reset_kit (kit/init.h) starts it afresh.

@@ -1,8 +1,12 @@
 #include "sys/console.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "sys/state.h"
@@ -31,9 +35,8 @@ bool put_translated(const char* text, std::size_t length) {
 }  // namespace
 
 int put_line(const char* text) {
-  std::string line(text);
-  line += '\n';
-  return put_translated(line.data(), line.size()) ? '\n' : -1;
+  // Nothing is allocated: the usage text goes out even where memory is short.
+  return put_translated(text, std::strlen(text)) && put_translated("\n", 1) ? '\n' : -1;
 }
 
 int print_format(const char* format, ...) {
@@ -50,6 +53,47 @@ int print_format(const char* format, ...) {
   std::vsnprintf(text.data(), text.size(), format, again);
   va_end(again);
   return put_translated(text.data(), static_cast<std::size_t>(length)) ? length : -1;
+}
+
+std::string path_in_message_for(std::string_view path, bool utf8) {
+  std::string shown;
+  shown.reserve(path.size());
+  for (std::size_t i = 0; i < path.size();) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F)) {
+      shown += '?';
+      ++i;
+      continue;
+    }
+    // A whole UTF-8 sequence: its lead byte gives its length.
+    const std::size_t length = !utf8 || byte < 0xC2 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : byte < 0xF5 ? 4 : 1;
+    std::size_t n = 1;
+    while (n < length && i + n < path.size() && (static_cast<unsigned char>(path[i + n]) & 0xC0) == 0x80) ++n;
+    if (n < length) {
+      shown += path[i];  // a lead byte without its sequence: a character of no control
+      ++i;
+      continue;
+    }
+    const auto second = length > 1 ? static_cast<unsigned char>(path[i + 1]) : 0;
+    if (length == 2 && byte == 0xC2 && second <= 0x9F) {
+      shown += '?';  // U+0080 to U+009F
+    } else {
+      shown.append(path, i, length);
+    }
+    i += length;
+  }
+  return shown;
+}
+
+std::string path_in_message(const char* path) {
+  // The environment's locale, asked without making it the program's.
+  bool utf8 = false;
+  if (const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    const char* codeset = nl_langinfo_l(CODESET, locale);
+    utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    freelocale(locale);
+  }
+  return path_in_message_for(path, utf8);
 }
 
 void end_run(int status) {

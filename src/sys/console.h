@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace sys {
 
@@ -15,6 +17,15 @@ int put_line(const char* text);
 // printf to standard output with each '\n' sent as CR LF; returns the count
 // of characters of the formatted text, or -1.
 int print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A path as a message shows it: each byte below 0x20, 0x7F and each C1
+// control as '?', so that a file's name never acts on the terminal. A C1
+// control is a character U+0080 to U+009F where the locale is UTF-8 (valid
+// UTF-8 is kept whole otherwise, and a stray byte 0x80 to 0x9F is '?' too),
+// and any byte 0x80 to 0x9F in other locales.
+std::string path_in_message_for(std::string_view path, bool utf8);
+// ... in the character set of the locale that the environment names.
+std::string path_in_message(const char* path);
 
 // Ends the run: the exit hook, then buffered output, then the status.
 [[noreturn]] void end_run(int status);

@@ -1,5 +1,14 @@
 #include "term/capabilities.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 // term.h names every capability as a macro and calls the terminal
 // description `struct term`, the name of this namespace: it is included
 // last, and under another name for that struct.
@@ -7,10 +16,12 @@
 #include <term.h>
 #undef term
 
-#include <cstring>
-
 namespace term {
 namespace {
+
+// Where the terminfo library looks when nothing in the environment says
+// otherwise (Debian's folders, and /usr/lib/terminfo of other systems).
+constexpr const char* SYSTEM_FOLDERS = "/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo";
 
 std::string string_capability(const char* name) {
   const char* value = tigetstr(name);
@@ -41,9 +52,46 @@ constexpr const char* KEY_NAMES[] = {
 
 }  // namespace
 
-bool load_entry(int fd) {
+EntryLoad load_entry(int fd) {
   int error = 0;  // with somewhere to put the error, setupterm prints nothing
-  return setupterm(nullptr, fd, &error) == 0;
+  errno = 0;
+  if (setupterm(nullptr, fd, &error) == 0) return EntryLoad::loaded;
+  if (errno == ENOMEM) return EntryLoad::no_memory;
+  // setupterm says only that no entry was loaded (its errno is that of the
+  // last folder it looked in): what stood in the way is found out here.
+  const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (spare < 0 && (errno == EMFILE || errno == ENFILE)) return EntryLoad::no_handle;
+  if (spare >= 0) close(spare);
+  return entry_file_exists(std::getenv("TERM")) ? EntryLoad::unreadable : EntryLoad::unknown;
+}
+
+bool entry_file_exists(const char* name) {
+  if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr) return false;
+  std::vector<std::string> folders;
+  if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') folders.emplace_back(own);
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    folders.push_back(std::string(home) + "/.terminfo");
+  }
+  // An empty element of TERMINFO_DIRS stands for the system's folders, which
+  // are looked in anyway.
+  std::string list = std::getenv("TERMINFO_DIRS") != nullptr ? std::getenv("TERMINFO_DIRS") : "";
+  list += ':';
+  list += SYSTEM_FOLDERS;
+  for (std::size_t from = 0; from <= list.size();) {
+    const std::size_t to = std::min(list.find(':', from), list.size());
+    if (to > from) folders.push_back(list.substr(from, to - from));
+    from = to + 1;
+  }
+  // An entry lies under its name's first letter, or under that letter in
+  // hexadecimal where the file system ignores case.
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+  for (const std::string& folder : folders) {
+    for (const std::string& sub : {std::string(1, name[0]), std::string(hex)}) {
+      if (access((folder + "/" + sub + "/" + name).c_str(), F_OK) == 0) return true;
+    }
+  }
+  return false;
 }
 
 void free_entry() {

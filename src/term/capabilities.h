@@ -33,8 +33,20 @@ struct Capabilities {
   std::vector<KeyCapability> keys;
 };
 
-// Loads the entry of TERM for the terminal on `fd`; false when there is none.
-bool load_entry(int fd);
+enum class EntryLoad {
+  loaded,
+  unknown,     // no entry for TERM anywhere the terminfo library looks
+  unreadable,  // an entry is there, but it could not be read: unreadable, damaged
+  no_handle,   // no file descriptor left to open it with
+  no_memory,
+};
+// Loads the entry of TERM for the terminal on `fd`, and tells why not.
+EntryLoad load_entry(int fd);
+
+// Whether a file of the terminfo database stands for the terminal `name`,
+// readable or not: in TERMINFO, ~/.terminfo, TERMINFO_DIRS (where an empty
+// element is the system's folders) or else the system's folders.
+bool entry_file_exists(const char* name);
 // The entry load_entry() loaded, as plain data.
 Capabilities read_capabilities();
 // Lets the loaded entry go once it has been read.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <new>
 
 #include "term/presenter.h"
 #include "term/rescue.h"
@@ -61,7 +62,13 @@ void TerminalDisplay::terminal_size(int& rows, int& cols) const {
 kit::Probe TerminalDisplay::probe() {
   if (!tty_.open()) return kit::Probe::no_terminal;
   if (!caps_) {
-    if (!load_entry(tty_.fd())) return kit::Probe::unknown_type;
+    switch (load_entry(tty_.fd())) {
+      case EntryLoad::loaded: break;
+      case EntryLoad::unknown: return kit::Probe::unknown_type;
+      case EntryLoad::unreadable: return kit::Probe::unreadable_type;
+      case EntryLoad::no_handle: return kit::Probe::no_handle;
+      case EntryLoad::no_memory: return kit::Probe::no_memory;
+    }
     caps_ = read_capabilities();
     free_entry();
   }
@@ -334,8 +341,17 @@ void TerminalDisplay::end() {
   // left, and a cleared one is one clear string.
   const kit::Screen& last = kit::screen();
   const bool clear = caps_->rmcup.empty() && cleared(last);
-  if (caps_->rmcup.empty() && !clear) show(last);
-  leave(clear);
+  try {
+    if (caps_->rmcup.empty() && !clear) show(last);
+    leave(clear);
+  } catch (const std::bad_alloc&) {
+    // No memory for the strings that leave full-screen mode: what was ready
+    // goes out, then those kept for a fatal signal, made when there was.
+    if (!rescue_strings_.empty()) write_out(out_);
+    out_.clear();
+    rescue::give_back_now();
+    tty_.restore_modes();
+  }
   rescue::disarm();
   signal_pipe::unwatch();
   begun_ = false;

@@ -100,6 +100,42 @@ TEST_P(MessagesTest, AMessageThatCannotBeWrittenEndsWith255) {
   }
 }
 
+// A file's name is data: its control bytes would set the window title, clear the screen and
+// reset the terminal. Each shows as '?', and the statuses are those of the name as given
+// (for the length message, 33 and the length of the path).
+TEST_P(MessagesTest, ControlBytesOfAPathShowAsQuestionMarks) {
+  const std::string name = "\x1b]0;PWNED\a\x1b[2J\x1b" "c";
+  const std::string shown = "?]0;PWNED??[2J?c";
+  // With a CSI of UTF-8 besides: two bytes shown as one '?'.
+  const std::filesystem::path fifo = dir_ / (name + "\xc2\x9b" "2J");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string fifo_path = fifo.string();
+  const struct {
+    const char* what;
+    std::string path;
+    int status;
+    std::string output;
+  } cases[] = {
+      {"a log that cannot be opened", "/x/" + name, 1,
+       "Unable to open /x/" + shown + " file\r\n\r\nSHARE.EXE must be loaded to run Tarnwick on a network!\r\n"},
+      {"a log whose length cannot be taken", fifo_path, static_cast<int>((33 + fifo_path.size()) % 256),
+       "Unable to determine size of file " + (dir_ / "").string() + shown + "?2J"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession run(viewer(), {.args = {c.path}});
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_TRUE(exited_with(run, c.status));
+    // The terminal adds a CR of its own before each LF.
+    std::string output = run.output();
+    std::erase(output, '\r');
+    std::string expected = c.output;
+    std::erase(expected, '\r');
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(run.screen().title(), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Viewers, MessagesTest, ::testing::ValuesIn(viewers()), viewer_name);
 
 }  // namespace

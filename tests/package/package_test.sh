@@ -5,7 +5,7 @@
 # same files in the right places, a manifest that takes an install away again,
 # a package that lintian passes with its dependencies worked out from the
 # binaries (the terminfo library and the C library, no curses screen
-# library), a manual page that reads without a warning, and installed
+# library) and built hardened, a manual page that reads without a warning, and installed
 # binaries that answer their command line. The viewer draws on its controlling terminal,
 # so the runs that need one are given a pseudo-terminal of their own with
 # script(1); --help and --version are run with no terminal at all.
@@ -269,6 +269,17 @@ lintian "$DEB" >"$SCRATCH/lintian.out" 2>&1 || lintian_status=$?
 grep -v -x 'running with root privileges is not recommended!' "$SCRATCH/lintian.out" >"$SCRATCH/lintian.tags" || true
 [[ $lintian_status -eq 0 && ! -s "$SCRATCH/lintian.tags" ]] ||
   fail "lintian (status $lintian_status): $(cat "$SCRATCH/lintian.tags")"
+
+# At its pedantic level, no hardening tag either: the binaries are built
+# with the checked C library functions, relro and bindnow, as PIE. A
+# sanitizer build checks memory itself, and a Debug build has no optimiser
+# for the checked functions: neither is a release.
+if ! grep -qx -e 'TARNWICK_SANITIZE:BOOL=ON' -e 'CMAKE_BUILD_TYPE:STRING=Debug' "$BUILD_DIR/CMakeCache.txt"; then
+  lintian -I --pedantic "$DEB" >"$SCRATCH/lintian-pedantic.out" 2>&1 || true
+  if grep -q 'hardening-' "$SCRATCH/lintian-pedantic.out"; then
+    fail "lintian --pedantic finds the binaries unhardened: $(grep 'hardening-' "$SCRATCH/lintian-pedantic.out")"
+  fi
+fi
 
 readonly ROOT="$SCRATCH/root"
 dpkg-deb --extract "$DEB" "$ROOT"

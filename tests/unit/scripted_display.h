@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,19 @@ class ScriptedDisplay final : public kit::Display {
   std::vector<kit::KeyWait> waits;  // how each key was waited for
   kit::Probe probe_result = kit::Probe::ready;
   int begun = 0, ended = 0;
+  // Called as begin, show and end are ("begin", "show", "end"), before they
+  // take effect: a test may throw from it, as a presenter out of memory does.
+  std::function<void(const char* call)> on_call;
 
   kit::Probe probe() override { return probe_result; }
-  void begin() override { ++begun; }
-  void show(const kit::Screen& s) override { shown.push_back(s); }
+  void begin() override {
+    if (on_call) on_call("begin");
+    ++begun;
+  }
+  void show(const kit::Screen& s) override {
+    if (on_call) on_call("show");
+    shown.push_back(s);
+  }
   std::uint16_t next_key(kit::KeyWait wait) override {
     waits.push_back(wait);
     if (keys.empty()) throw KeysRanOut{};
@@ -48,7 +58,10 @@ class ScriptedDisplay final : public kit::Display {
   }
   void pause_step(int step, int ms) override { pauses.push_back({step, ms}); }
   void beep() override {}
-  void end() override { ++ended; }
+  void end() override {
+    if (on_call) on_call("end");
+    ++ended;
+  }
 };
 
 // A fresh start for the length of a test: everything reset by `reset` (the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "log/load_log.h"
@@ -175,6 +176,9 @@ TEST_F(StartupTest, KitRefusals) {
       {kit::Probe::narrow, false, 255},
       {kit::Probe::no_terminal, false, 255},
       {kit::Probe::unknown_type, false, 255},
+      {kit::Probe::unreadable_type, false, 255},
+      {kit::Probe::no_handle, false, 255},
+      {kit::Probe::no_memory, false, 254},
   };
   for (const Case& c : cases) {
     run.restart();
@@ -189,6 +193,55 @@ TEST_F(StartupTest, KitRefusals) {
     EXPECT_EQ(err.substr(err.size() - 2), "\a\n");
   }
   EXPECT_EQ(run.display.begun, 0);
+}
+
+// Memory that runs out after start-up, in the kit or in the presenter, ends
+// the run as memory short at start-up does: full-screen mode left without a
+// picture more, then the refusal, 254.
+TEST_F(StartupTest, MemoryRunningOutAnywhereEndsInTheRefusal) {
+  const std::string log = log_of(64 * 30).string();
+  const std::string refusal = "\nInsufficient memory for program -- exiting!\a\n";
+  struct Case {
+    const char* what;
+    const char* call;  // the display's call that fails, or null
+    int nth;           // ... the nth time; or the nth allocation the kit asks for
+    std::string err;   // "<end>" where the display was told to end
+  } cases[] = {
+      {"the kit's memory at start-up", nullptr, 1, refusal},
+      {"the kit's memory for a later window", nullptr, 3, "<end>" + refusal},
+      {"the presenter's, entering full-screen mode", "begin", 1, "<end>" + refusal},
+      {"the presenter's, drawing a later picture", "show", 3, "<end>" + refusal},
+      {"the presenter's, giving the terminal back", "end", 1, "<end>" + refusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run.restart();
+    run.display.keys = {kit::PC_DOWN, kit::PC_ALT_H, 'x', kit::PC_ALT_X};
+    int calls = 0;
+    bool failed = false;
+    std::size_t shown_at_failure = 0;
+    auto fail_now = [&] {
+      failed = true;
+      shown_at_failure = run.display.shown.size();
+      throw std::bad_alloc();
+    };
+    run.display.on_call = [&](const char* call) {
+      if (std::string(call) == "end") std::fputs("<end>", stderr);
+      if (c.call && std::string(call) == c.call && ++calls == c.nth) fail_now();
+    };
+    sys::set_fault_injector([&](sys::Op op) {
+      if (!c.call && op == sys::Op::allocate && ++calls == c.nth) fail_now();
+      return 0;
+    });
+    testing::internal::CaptureStderr();
+    const auto [status, out] = run_program({log});
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(status, 254);
+    EXPECT_EQ(err, c.err) << "the terminal given back first, then the refusal";
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(run.display.shown.size(), shown_at_failure) << "drawn after the failure";
+  }
 }
 
 TEST_F(StartupTest, ShortLogWaitsForAltXAndEndsBlankWithTheCursorBack) {
