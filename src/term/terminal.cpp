@@ -143,15 +143,16 @@ std::string TerminalDisplay::leaving_strings(bool clear, bool pen_at_defaults) c
   if (!pen_at_defaults || caps.rmcup.empty()) s += attributes_->reset();
   if (auto_margins_off_) s += caps.smam;
   s += caps.rmkx;
-  s += caps.cnorm;
   if (caps.rmcup.empty()) {
     // No screen of its own to leave: a cleared picture is cleared in the
     // terminal's own colours, the pen reset before it, and the shell starts
     // at its top; any other stays, and the shell goes on below it.
+    s += caps.cnorm;
     s += clear ? caps.clear : expand(caps.cup, shown_.rows - 1, 0);
   } else {
     // Leaving the alternate screen restores the cursor saved on entering
-    // it, and some terminals save its being hidden with it.
+    // it, and some terminals save its being hidden with it: the cursor is
+    // shown once that is done.
     s += caps.rmcup;
     s += caps.cnorm;
   }
