@@ -348,12 +348,18 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
     const bool rest_blank = col >= same_to_end(target, row) && target.at(row, shown.cols - 1) == want;
     if (rest_blank) erase_line = to_pen + el_.size();
   }
+  const std::size_t best_other = std::min({spaces, repeated, erase_line});
   if (erase_gives_it && !ech_.empty()) {
-    const bool more_after = first_difference(target, shown, row, col + count, shown.cols) < shown.cols;
-    erase_chars = to_pen + ech_.length(count) + (more_after ? MOVE_COST_GUESS : 0);
+    erase_chars = to_pen + ech_.length(count);
+    // Whether the cursor must then move on past cells already shown matters
+    // only where the erase may be the cheapest.
+    if (erase_chars <= best_other) {
+      const bool more_after = first_difference(target, shown, row, col + count, shown.cols) < shown.cols;
+      if (more_after) erase_chars += MOVE_COST_GUESS;
+    }
   }
 
-  const std::size_t best = std::min({spaces, repeated, erase_line, erase_chars});
+  const std::size_t best = std::min(best_other, erase_chars);
   if (best == erase_line || best == erase_chars) {
     set_pen(shown, want.look, out);
     const bool line = best == erase_line;
