@@ -45,7 +45,7 @@ Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attri
   // parameter is one byte, and terminals differ on repeating anything else,
   // so it repeats ASCII alone (as terminfo has it).
   if (!caps.rep.empty()) {
-    const std::string a = expand(caps.rep, 'A', 5), b = expand(caps.rep, 'B', 5);
+    const std::string a = rep_('A', 5), b = rep_('B', 5);
     rep_any_glyph_ = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1) &&
                      a.find('A', 1) == std::string::npos;
   }
@@ -69,7 +69,7 @@ Look Painter::erased_look(Look pen) const {
 // between fixed text ("ESC [ n-1 b"): read off one count and checked on
 // others, it is then put together without the parameter machinery.
 void Painter::learn_repeat_form() {
-  const auto tail_of = [&](int count) { return expand(rep_, 'A', count).substr(1); };
+  const auto tail_of = [&](int count) { return rep_('A', count).substr(1); };
   constexpr int PROBE = 100;
   const std::string tail = tail_of(PROBE);
   const std::size_t from = tail.find_first_of("0123456789");
@@ -94,7 +94,7 @@ const std::string& Painter::repeat_tail(int count) {
   std::string& tail = repeat_tails_[index];
   if (!tail.empty()) return tail;
   if (repeat_form_) tail = repeat_head_ + std::to_string(count - repeat_less_) + repeat_rest_;
-  else tail = expand(rep_, 'A', count).substr(1);
+  else tail = rep_('A', count).substr(1);
   return tail;
 }
 

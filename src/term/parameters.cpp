@@ -30,7 +30,7 @@ bool own_form(std::string_view s) {
     if (s[i] != '%') continue;
     if (++i == s.size()) return false;
     switch (s[i]) {
-      case '%': case '?': case 't': case 'e': case ';': case 'd': case 'i':
+      case '%': case '?': case 't': case 'e': case ';': case 'd': case 'c': case 'i':
       case '+': case '-': case '*': case '<': case '>': case '=':
         break;
       case 'p':
@@ -119,6 +119,11 @@ int ParamString::fill(char* text, std::size_t room, int p1, int p2) const {
         length = static_cast<std::size_t>(std::to_chars(text + length, text + room, x).ptr - text);
         break;
       }
+      case 'c':
+        // A zero goes out as something else, as tparm decides.
+        if (!pop(x) || x == 0 || length == room) return -1;
+        text[length++] = static_cast<char>(x);
+        break;
       case 'i':
         ++params[0];
         ++params[1];

@@ -50,7 +50,7 @@ class ParamString {
   std::string head_, middle_, tail_;
   std::size_t fixed_ = 0;  // the bytes of head, middle and tail
   // Not the usual form, but one fill() works out: parameters, constants,
-  // %d, %i, arithmetic, comparisons and conditions, and no padding.
+  // %d, %c, %i, arithmetic, comparisons and conditions, and no padding.
   bool own_ = false;
   // Lengths of a one-parameter string for small parameters, made when first asked.
   static constexpr int CACHED = 256;

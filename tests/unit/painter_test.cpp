@@ -412,7 +412,8 @@ TEST(ParamString, PutsTogetherWhatTparmWould) {
 }
 
 // Forms worked out without tparm (conditions, arithmetic, comparisons,
-// %i after a push) and forms left to it (%c, widths, padding, no %p), each
+// %i after a push, characters) and forms left to it (widths, padding, no
+// %p, a character zero), each
 // the same as tparm makes it.
 TEST(ParamString, WorksOutConditionsAndArithmeticAsTparmDoes) {
   const char* templates[] = {
@@ -423,6 +424,7 @@ TEST(ParamString, WorksOutConditionsAndArithmeticAsTparmDoes) {
       "%?%p2%t%p1%d%;.",
       "%?%p1%t%?%p2%tA%eB%;%eC%;",
       "%p1%c\x1b[%p2%{1}%-%db",
+      "%p2%c%p1%{64}%+%c",
       "\x1b[%p1%02dX",
       "\x1b[%p1%d$<2>X",
       "\x1b[%dA",
