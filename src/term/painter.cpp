@@ -399,13 +399,15 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
   for (int row = 0; row < target.rows; ++row) {
     const Span visit = visit_[static_cast<std::size_t>(row)];
     if (!visit.set()) continue;
+    const ShownCell* want_row = target.row_start(row);
+    const ShownCell* have_row = shown.row_start(row);
     int col = visit.first;
     while (col <= visit.last) {
       col = first_difference(target, shown, row, col, visit.last + 1);
       if (col > visit.last) break;
       // The last cell of the screen would scroll it on such a terminal.
       if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
-      const ShownCell want = target.at(row, col);
+      const ShownCell want = want_row[col];
       // Cells of this look that changed, and any unchanged that repeat the
       // glyph before them (a repeat may cover them), not across the right
       // margin, up to the last that changed.
@@ -414,20 +416,18 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
       if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
       int last_changed = col;
       bool covers = false;  // whether the glyph before may be carried on far
-      for (int c = col + 1; c <= limit && target.at(row, c).look == want.look; ++c) {
-        const ShownCell& cell = target.at(row, c);
-        if (!(shown.at(row, c) == cell)) {
+      for (int c = col + 1; c <= limit && want_row[c].look == want.look; ++c) {
+        const ShownCell& cell = want_row[c];
+        if (!(have_row[c] == cell)) {
           last_changed = c;
           continue;
         }
-        if (!(cell == target.at(row, c - 1))) break;
+        if (!(cell == want_row[c - 1])) break;
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
         if (c - last_changed > SHORT_WAY && !covers) break;
         // Carried on far: over what is shown already and repeats the cell
         // before, four cells at a time.
         if (covers && c - last_changed > SHORT_WAY) {
-          const ShownCell* want_row = target.row_start(row);
-          const ShownCell* have_row = shown.row_start(row);
           while (c + 4 <= limit && same_four(want_row + c + 1, have_row + c + 1) && same_four(want_row + c + 1, want_row + c)) c += 4;
         }
       }
