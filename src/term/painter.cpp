@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace term {
 namespace {
@@ -93,8 +94,15 @@ const std::string& Painter::repeat_tail(int count) {
   if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
   std::string& tail = repeat_tails_[index];
   if (!tail.empty()) return tail;
-  if (repeat_form_) tail = repeat_head_ + std::to_string(count - repeat_less_) + repeat_rest_;
-  else tail = rep_('A', count).substr(1);
+  if (repeat_form_) {
+    char digits[12];
+    char* end = std::to_chars(digits, digits + sizeof digits, count - repeat_less_).ptr;
+    tail = repeat_head_;
+    tail.append(digits, static_cast<std::size_t>(end - digits));
+    tail += repeat_rest_;
+  } else {
+    tail = rep_('A', count).substr(1);
+  }
   return tail;
 }
 
