@@ -92,8 +92,17 @@ void write_text(Window& w, const char* text) {
 
 // Text from outside the program (a log line): every byte is a character,
 // shown as its glyph, so nothing in it can move the cursor.
+// A row at a time: after the wrap and scroll rules for its first
+// character, the rest of the row takes characters with no more to decide.
 void write_literal(Window& w, const char* text) {
-  for (const char* p = text; *p; ++p) put_char(w, static_cast<std::uint8_t>(*p));
+  const char* p = text;
+  while (*p) {
+    put_char(w, static_cast<std::uint8_t>(*p++));
+    Cell* row = &interior_cell(w, w.row, 0);
+    const int cols = w.cols();
+    const std::uint8_t attr = w.text_attr;
+    while (*p && w.col < cols) row[w.col++] = Cell{static_cast<std::uint8_t>(*p++), attr};
+  }
 }
 
 }  // namespace

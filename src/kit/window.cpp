@@ -1,6 +1,7 @@
 #include "kit/window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "kit/display.h"
@@ -24,8 +25,17 @@ void put(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   if (Screen::contains(row, col)) screen().at(row, col) = Cell{ch, attr};
 }
 
+// The cells of a row from `from` to `to` that lie on the screen.
+void put_along(Screen& s, int row, int from, int to, std::uint8_t ch, std::uint8_t attr) {
+  if (row < 0 || row >= SCREEN_ROWS) return;
+  from = std::max(from, 0);
+  to = std::min(to, SCREEN_COLS - 1);
+  if (from <= to) std::fill_n(&s.at(row, from), to - from + 1, Cell{ch, attr});
+}
+
 // Draws a window's look over a rectangle: border, then blank interior.
 void draw_rect(const Rect& r, int style, std::uint8_t border_attr, std::uint8_t interior_attr) {
+  Screen& s = screen();
   Rect inner = r;
   if (style != STYLE_NONE) {
     const std::uint8_t* b = BORDERS[style];
@@ -33,21 +43,24 @@ void draw_rect(const Rect& r, int style, std::uint8_t border_attr, std::uint8_t 
     put(r.top, r.right, b[2], border_attr);
     put(r.bottom, r.left, b[5], border_attr);
     put(r.bottom, r.right, b[7], border_attr);
-    for (int c = r.left + 1; c < r.right; ++c) {
-      put(r.top, c, b[1], border_attr);
-      put(r.bottom, c, b[6], border_attr);
-    }
-    for (int row = r.top + 1; row < r.bottom; ++row) {
-      put(row, r.left, b[3], border_attr);
-      put(row, r.right, b[4], border_attr);
+    // A row at a time; where top and bottom are one row the bottom's is left.
+    put_along(s, r.top, r.left + 1, r.right - 1, b[1], border_attr);
+    put_along(s, r.bottom, r.left + 1, r.right - 1, b[6], border_attr);
+    const bool left_on = r.left >= 0 && r.left < SCREEN_COLS, right_on = r.right >= 0 && r.right < SCREEN_COLS;
+    for (int row = std::max(r.top + 1, 0); row < std::min(r.bottom, SCREEN_ROWS); ++row) {
+      if (left_on) s.at(row, r.left) = Cell{b[3], border_attr};
+      if (right_on) s.at(row, r.right) = Cell{b[4], border_attr};
     }
     inner = Rect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1};
   }
   // Every rectangle drawn lies inside the window's, on the screen.
   const int width = inner.right - inner.left + 1;
   if (width <= 0) return;
+  // One row made, then copied to the others whole.
+  Cell blank_row[SCREEN_COLS];
+  std::fill_n(blank_row, width, Cell{' ', interior_attr});
   for (int row = inner.top; row <= inner.bottom; ++row)
-    std::fill_n(&screen().at(row, inner.left), width, Cell{' ', interior_attr});
+    std::memcpy(&s.at(row, inner.left), blank_row, static_cast<std::size_t>(width) * sizeof(Cell));
 }
 
 }  // namespace

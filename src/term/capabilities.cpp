@@ -23,26 +23,6 @@ namespace {
 // otherwise (Debian's folders, and /usr/lib/terminfo of other systems).
 constexpr const char* SYSTEM_FOLDERS = "/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo";
 
-std::string string_capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return without_padding(value);
-}
-
-// The raw string, padding and all, for tparm to read.
-std::string template_capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
-
-bool flag_capability(const char* name) { return tigetflag(name) > 0; }
-
-int number_capability(const char* name) {
-  const int value = tigetnum(name);
-  return value > 0 ? value : 0;
-}
-
 // The key strings the decoder knows by name.
 constexpr const char* KEY_NAMES[] = {
     "kcuu1", "kcud1", "kcub1", "kcuf1", "kpp",  "knp", "khome", "kend", "ka1", "ka3", "kb2",
@@ -99,62 +79,81 @@ void free_entry() {
   cur_term = nullptr;
 }
 
+// The capabilities are read straight from the loaded entry's tables, by
+// the fields term.h names, without a look-up by name for each: the same
+// strings tigetstr returns, and numbers held in 16 bits (a colour count
+// above 32767 reads as 32767, which means as much here).
 Capabilities read_capabilities() {
   Capabilities c;
-  c.am = flag_capability("am");
-  c.xenl = flag_capability("xenl");
-  c.bce = flag_capability("bce");
-  c.msgr = flag_capability("msgr");
-  c.hc = flag_capability("hc");
-  c.colours = number_capability("colors");
-  c.rows = number_capability("lines");
-  c.cols = number_capability("cols");
+  const auto flag = [](int value) { return value > 0; };
+  const auto number = [](int value) { return value > 0 ? value : 0; };
+  const auto text = [](const char* value) {
+    return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string() : without_padding(value);
+  };
+  const auto raw = [](const char* value) {
+    return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string() : std::string(value);
+  };
+  c.am = flag(auto_right_margin);
+  c.xenl = flag(eat_newline_glitch);
+  c.bce = flag(back_color_erase);
+  c.msgr = flag(move_standout_mode);
+  c.hc = flag(hard_copy);
+  c.colours = number(max_colors);
+  c.rows = number(lines);
+  c.cols = number(columns);
 
-  c.clear = string_capability("clear");
-  c.el = string_capability("el");
-  c.cr = string_capability("cr");
-  c.cud1 = string_capability("cud1");
-  c.cuu1 = string_capability("cuu1");
-  c.cub1 = string_capability("cub1");
-  c.cuf1 = string_capability("cuf1");
-  c.home = string_capability("home");
-  c.ind = string_capability("ind");
-  c.ri = string_capability("ri");
-  c.civis = string_capability("civis");
-  c.cnorm = string_capability("cnorm");
-  c.smcup = string_capability("smcup");
-  c.rmcup = string_capability("rmcup");
-  c.smkx = string_capability("smkx");
-  c.rmkx = string_capability("rmkx");
-  c.smam = string_capability("smam");
-  c.rmam = string_capability("rmam");
-  c.sgr0 = string_capability("sgr0");
-  c.op = string_capability("op");
-  c.bold = string_capability("bold");
-  c.blink = string_capability("blink");
-  c.rev = string_capability("rev");
-  c.smacs = string_capability("smacs");
-  c.rmacs = string_capability("rmacs");
-  c.enacs = string_capability("enacs");
-  c.acsc = string_capability("acsc");
-  c.bel = string_capability("bel");
+  c.clear = text(clear_screen);
+  c.el = text(clr_eol);
+  c.cr = text(carriage_return);
+  c.cud1 = text(cursor_down);
+  c.cuu1 = text(cursor_up);
+  c.cub1 = text(cursor_left);
+  c.cuf1 = text(cursor_right);
+  c.home = text(cursor_home);
+  c.ind = text(scroll_forward);
+  c.ri = text(scroll_reverse);
+  c.civis = text(cursor_invisible);
+  c.cnorm = text(cursor_normal);
+  c.smcup = text(enter_ca_mode);
+  c.rmcup = text(exit_ca_mode);
+  c.smkx = text(keypad_xmit);
+  c.rmkx = text(keypad_local);
+  c.smam = text(enter_am_mode);
+  c.rmam = text(exit_am_mode);
+  c.sgr0 = text(exit_attribute_mode);
+  c.op = text(orig_pair);
+  c.bold = text(enter_bold_mode);
+  c.blink = text(enter_blink_mode);
+  c.rev = text(enter_reverse_mode);
+  c.smacs = text(enter_alt_charset_mode);
+  c.rmacs = text(exit_alt_charset_mode);
+  c.enacs = text(ena_acs);
+  c.acsc = text(acs_chars);
+  c.bel = text(bell);
 
-  c.cup = template_capability("cup");
-  c.hpa = template_capability("hpa");
-  c.vpa = template_capability("vpa");
-  c.cub = template_capability("cub");
-  c.cuf = template_capability("cuf");
-  c.cud = template_capability("cud");
-  c.cuu = template_capability("cuu");
-  c.csr = template_capability("csr");
-  c.ech = template_capability("ech");
-  c.rep = template_capability("rep");
-  c.setaf = template_capability("setaf");
-  c.setab = template_capability("setab");
+  c.cup = raw(cursor_address);
+  c.hpa = raw(column_address);
+  c.vpa = raw(row_address);
+  c.cub = raw(parm_left_cursor);
+  c.cuf = raw(parm_right_cursor);
+  c.cud = raw(parm_down_cursor);
+  c.cuu = raw(parm_up_cursor);
+  c.csr = raw(change_scroll_region);
+  c.ech = raw(erase_chars);
+  c.rep = raw(repeat_char);
+  c.setaf = raw(set_a_foreground);
+  c.setab = raw(set_a_background);
 
-  for (const char* name : KEY_NAMES) {
-    std::string bytes = string_capability(name);
-    if (!bytes.empty()) c.keys.push_back({name, std::move(bytes)});
+  // In the order of KEY_NAMES.
+  const char* const keys[] = {
+      key_up, key_down, key_left, key_right, key_ppage, key_npage, key_home, key_end, key_a1, key_a3, key_b2,
+      key_c1, key_c3, key_find, key_select, key_ll, key_ic, key_dc, key_backspace, key_enter, key_btab,
+      key_f1, key_f2, key_f3, key_f4, key_f5, key_f6, key_f7, key_f8, key_f9, key_f10, key_f11, key_f12,
+  };
+  static_assert(std::size(keys) == std::size(KEY_NAMES));
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    std::string bytes = text(keys[i]);
+    if (!bytes.empty()) c.keys.push_back({KEY_NAMES[i], std::move(bytes)});
   }
   return c;
 }

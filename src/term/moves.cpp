@@ -78,6 +78,38 @@ void Mover::refit(int rows, int cols) {
   if (!vpa_.empty()) {
     for (int n = 0; n < rows; ++n) to_row_[static_cast<std::size_t>(n)] = vpa_.length(n);
   }
+  down_one_.clear();
+  back_one_.clear();
+  if (rows > 1) emit_vertical(down_one_, 0, 1, down_[1]);
+  if (cols > 1) emit_horizontal(back_one_, Shown{}, 0, 1, 0, back_[1]);
+}
+
+// One row down, in the same column or one back: the sides of a box, a column
+// of single cells. Where the relative step is sure to be what plan() picks
+// (cheaper than the absolute moves, and no carriage return can beat it), it
+// is sent without weighing every way.
+bool Mover::step_down(std::string& out, const Shown& shown, int row, int col) const {
+  const CursorPlace& at = shown.cursor;
+  if (!at.known || at.wrap_held || row != at.row + 1) return false;
+  const int back = at.col - col;
+  if (back != 0 && back != 1) return false;
+  const Step& down = down_[1];
+  if (down.cost >= NO_WAY || !rows_move_freely(shown, at.row, row)) return false;
+  if (!vpa_.empty() && down.cost >= to_row_[static_cast<std::size_t>(row)]) return false;
+  std::size_t across = 0;
+  if (back == 1) {
+    across = back_[1].cost;
+    if (across >= NO_WAY || !cols_move_freely(shown, at.col, col)) return false;
+    if (!hpa_.empty() && across >= to_col_[static_cast<std::size_t>(col)]) return false;
+  }
+  const bool cr_usable = !cr_.empty() && !shown.margin_mode;
+  if (cr_usable && cr_.size() < across) return false;
+  const std::size_t cost = down.cost + across;
+  if (!cup_.empty() && cost >= cup_.length(row, col)) return false;
+  if (cost == 0) return true;
+  out += down_one_;
+  if (back == 1) out += back_one_;
+  return true;
 }
 
 inline Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to) const {
@@ -198,6 +230,10 @@ void Mover::emit_vertical(std::string& out, int from, int to, Step step) const {
 
 void Mover::move(std::string& out, Shown& shown, int row, int col) {
   fit(shown.rows, shown.cols);
+  if (step_down(out, shown, row, col)) {
+    shown.cursor = {row, col, true, false};
+    return;
+  }
   const Plan p = plan(shown, row, col);
   if (p.cup) {
     cup_.append(out, row, col);

@@ -44,6 +44,8 @@ class Mover {
   Step relative(const ParamString& param, Way param_way, const std::string& one, Way one_way, int n) const;
 
   Plan plan(const Shown& shown, int row, int col) const;
+  // Sends the commonest move, one row down, where its way is plain; false to plan it.
+  bool step_down(std::string& out, const Shown& shown, int row, int col) const;
   // Along the row without a carriage return.
   Step horizontal(const Shown& shown, int row, int from, int to) const;
   Step vertical(const Shown& shown, int from, int to) const;
@@ -62,6 +64,8 @@ class Mover {
   std::vector<Step> forward_, back_, down_, up_;
   // By place: an absolute move to that column or row.
   std::vector<std::size_t> to_col_, to_row_;
+  // The bytes of the cheapest relative step one row down and one column back.
+  std::string down_one_, back_one_;
 };
 
 }  // namespace term

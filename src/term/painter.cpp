@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace term {
 namespace {
@@ -45,7 +46,7 @@ Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attri
   // parameter is one byte, and terminals differ on repeating anything else,
   // so it repeats ASCII alone (as terminfo has it).
   if (!caps.rep.empty()) {
-    const std::string a = expand(caps.rep, 'A', 5), b = expand(caps.rep, 'B', 5);
+    const std::string a = rep_('A', 5), b = rep_('B', 5);
     rep_any_glyph_ = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1) &&
                      a.find('A', 1) == std::string::npos;
   }
@@ -69,7 +70,7 @@ Look Painter::erased_look(Look pen) const {
 // between fixed text ("ESC [ n-1 b"): read off one count and checked on
 // others, it is then put together without the parameter machinery.
 void Painter::learn_repeat_form() {
-  const auto tail_of = [&](int count) { return expand(rep_, 'A', count).substr(1); };
+  const auto tail_of = [&](int count) { return rep_('A', count).substr(1); };
   constexpr int PROBE = 100;
   const std::string tail = tail_of(PROBE);
   const std::size_t from = tail.find_first_of("0123456789");
@@ -93,8 +94,15 @@ const std::string& Painter::repeat_tail(int count) {
   if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
   std::string& tail = repeat_tails_[index];
   if (!tail.empty()) return tail;
-  if (repeat_form_) tail = repeat_head_ + std::to_string(count - repeat_less_) + repeat_rest_;
-  else tail = expand(rep_, 'A', count).substr(1);
+  if (repeat_form_) {
+    char digits[12];
+    char* end = std::to_chars(digits, digits + sizeof digits, count - repeat_less_).ptr;
+    tail = repeat_head_;
+    tail.append(digits, static_cast<std::size_t>(end - digits));
+    tail += repeat_rest_;
+  } else {
+    tail = rep_('A', count).substr(1);
+  }
   return tail;
 }
 
@@ -348,12 +356,18 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
     const bool rest_blank = col >= same_to_end(target, row) && target.at(row, shown.cols - 1) == want;
     if (rest_blank) erase_line = to_pen + el_.size();
   }
+  const std::size_t best_other = std::min({spaces, repeated, erase_line});
   if (erase_gives_it && !ech_.empty()) {
-    const bool more_after = first_difference(target, shown, row, col + count, shown.cols) < shown.cols;
-    erase_chars = to_pen + ech_.length(count) + (more_after ? MOVE_COST_GUESS : 0);
+    erase_chars = to_pen + ech_.length(count);
+    // Whether the cursor must then move on past cells already shown matters
+    // only where the erase may be the cheapest.
+    if (erase_chars <= best_other) {
+      const bool more_after = first_difference(target, shown, row, col + count, shown.cols) < shown.cols;
+      if (more_after) erase_chars += MOVE_COST_GUESS;
+    }
   }
 
-  const std::size_t best = std::min({spaces, repeated, erase_line, erase_chars});
+  const std::size_t best = std::min(best_other, erase_chars);
   if (best == erase_line || best == erase_chars) {
     set_pen(shown, want.look, out);
     const bool line = best == erase_line;
@@ -393,13 +407,15 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
   for (int row = 0; row < target.rows; ++row) {
     const Span visit = visit_[static_cast<std::size_t>(row)];
     if (!visit.set()) continue;
+    const ShownCell* want_row = target.row_start(row);
+    const ShownCell* have_row = shown.row_start(row);
     int col = visit.first;
     while (col <= visit.last) {
       col = first_difference(target, shown, row, col, visit.last + 1);
       if (col > visit.last) break;
       // The last cell of the screen would scroll it on such a terminal.
       if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
-      const ShownCell want = target.at(row, col);
+      const ShownCell want = want_row[col];
       // Cells of this look that changed, and any unchanged that repeat the
       // glyph before them (a repeat may cover them), not across the right
       // margin, up to the last that changed.
@@ -408,20 +424,18 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
       if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
       int last_changed = col;
       bool covers = false;  // whether the glyph before may be carried on far
-      for (int c = col + 1; c <= limit && target.at(row, c).look == want.look; ++c) {
-        const ShownCell& cell = target.at(row, c);
-        if (!(shown.at(row, c) == cell)) {
+      for (int c = col + 1; c <= limit && want_row[c].look == want.look; ++c) {
+        const ShownCell& cell = want_row[c];
+        if (!(have_row[c] == cell)) {
           last_changed = c;
           continue;
         }
-        if (!(cell == target.at(row, c - 1))) break;
+        if (!(cell == want_row[c - 1])) break;
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
         if (c - last_changed > SHORT_WAY && !covers) break;
         // Carried on far: over what is shown already and repeats the cell
         // before, four cells at a time.
         if (covers && c - last_changed > SHORT_WAY) {
-          const ShownCell* want_row = target.row_start(row);
-          const ShownCell* have_row = shown.row_start(row);
           while (c + 4 <= limit && same_four(want_row + c + 1, have_row + c + 1) && same_four(want_row + c + 1, want_row + c)) c += 4;
         }
       }

@@ -92,8 +92,7 @@ class Painter {
   const GlyphTable& glyphs_;
   const Attributes& attributes_;
   Mover mover_;
-  ParamString csr_, ech_;
-  std::string rep_;
+  ParamString csr_, ech_, rep_;
   std::string clear_, el_, ind_, ri_, civis_, cnorm_, smacs_, rmacs_;
   bool bce_ = false;
   bool msgr_ = false;

@@ -1,5 +1,7 @@
 // A terminfo string with parameters, filled in quickly: the usual forms
-// ("\E[%i%p1%d;%p2%dH") are put together here, any other goes to tparm.
+// ("\E[%i%p1%d;%p2%dH") are put together here, and those of plain numbers,
+// arithmetic and conditions (the colours of a 256-colour entry) worked out
+// here; any other goes to tparm.
 #pragma once
 
 #include <array>
@@ -34,6 +36,11 @@ class ParamString {
     return count + (n >= 10 ? 1 : 0);
   }
   std::size_t other_length(int p1, int p2) const;
+  // The string for these parameters, worked out here, in `text`; its length,
+  // or -1 where tparm must do it (a stack that runs dry or over, no room).
+  int fill(char* text, std::size_t room, int p1, int p2) const;
+  // Appends the string for a form that is not the usual one.
+  void append_other(std::string& out, int p1, int p2) const;
 
   std::string raw_;
   // The usual form: head, p1 (+1 with %i), middle, p2 (+1 with %i), tail.
@@ -42,6 +49,9 @@ class ParamString {
   int params_ = 0;
   std::string head_, middle_, tail_;
   std::size_t fixed_ = 0;  // the bytes of head, middle and tail
+  // Not the usual form, but one fill() works out: parameters, constants,
+  // %d, %c, %i, arithmetic, comparisons and conditions, and no padding.
+  bool own_ = false;
   // Lengths of a one-parameter string for small parameters, made when first asked.
   static constexpr int CACHED = 256;
   mutable std::array<std::uint8_t, CACHED> lengths_{};

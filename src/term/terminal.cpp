@@ -123,8 +123,8 @@ void TerminalDisplay::enter() {
   if (!asked_) {
     out_ += MARGINS_QUERY;
     if (painter_->can_repeat()) {
-      out_ += expand(caps.cup, PROBE_ROW, 0);
-      out_ += expand(caps.rep, 'A', PROBE_COUNT);
+      ParamString(caps.cup).append(out_, PROBE_ROW, 0);
+      ParamString(caps.rep).append(out_, 'A', PROBE_COUNT);
       out_ += POSITION_QUERY;
       decoder_.expect_position_report(PROBE_ANSWER);
     }

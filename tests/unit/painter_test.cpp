@@ -411,4 +411,32 @@ TEST(ParamString, PutsTogetherWhatTparmWould) {
   }
 }
 
+// Forms worked out without tparm (conditions, arithmetic, comparisons,
+// %i after a push, characters) and forms left to it (widths, padding, no
+// %p, a character zero), each
+// the same as tparm makes it.
+TEST(ParamString, WorksOutConditionsAndArithmeticAsTparmDoes) {
+  const char* templates[] = {
+      "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m",
+      "%?%p1%{3}%>%tbig%e%?%p1%{1}%=%tone%eother%;%;;%p2%d",
+      "\x1b[%p1%{2}%*%{1}%+%d;%p2%p1%-%d%%",
+      "\x1b[%p1%d;%i%p1%d;%p2%dH",
+      "%?%p2%t%p1%d%;.",
+      "%?%p1%t%?%p2%tA%eB%;%eC%;",
+      "%p1%c\x1b[%p2%{1}%-%db",
+      "%p2%c%p1%{64}%+%c",
+      "\x1b[%p1%02dX",
+      "\x1b[%p1%d$<2>X",
+      "\x1b[%dA",
+      "%d%d",
+  };
+  for (const char* t : templates) {
+    const term::ParamString p(t);
+    for (const auto& [a, b] : {std::pair{0, 0}, {1, 2}, {7, 9}, {8, 0}, {15, 1}, {16, 79}, {99, 199}, {255, 3}}) {
+      EXPECT_EQ(p(a, b), term::expand(t, a, b)) << t << " " << a << " " << b;
+      EXPECT_EQ(p.length(a, b), term::expand(t, a, b).size()) << t << " " << a << " " << b;
+    }
+  }
+}
+
 }  // namespace
