@@ -58,10 +58,33 @@ std::int64_t seek_to_newest_records(int lines) {
 // start: the first 62 bytes, up to a NUL among them.
 void end_line(char* record, int delivered) { record[std::min(delivered, LINE_TEXT_LEN)] = '\0'; }
 
+// Whether the first LINE_TEXT_LEN bytes of a record hold no CR, Ctrl-Z or
+// NUL, as in every well-formed record. The text-mode rules then leave them
+// where they are and the line is those bytes, whatever follows them. Looked
+// at 16 bytes at a time; the last block overlaps the one before it.
+bool plain_line(const char* record) {
+  using Block = char __attribute__((vector_size(16)));
+  static_assert(LINE_TEXT_LEN > 48 && LINE_TEXT_LEN <= 64);
+  constexpr int starts[] = {0, 16, 32, LINE_TEXT_LEN - 16};
+  Block found = {};
+  for (const int start : starts) {
+    Block bytes;
+    std::memcpy(&bytes, record + start, sizeof bytes);
+    found |= (bytes == '\r') | (bytes == '\x1a') | (bytes == '\0');
+  }
+  std::uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
 // Makes the line of the record that came into `slot` itself; the bytes
 // behind it are zeros, as in a slot that a line was copied into.
 void make_line_in_place(int slot) {
   char* record = line_table[slot];
+  if (plain_line(record)) {
+    std::memset(record + LINE_TEXT_LEN, 0, RECORD_SIZE - LINE_TEXT_LEN);
+    return;
+  }
   end_line(record, sys::text_mode(record, RECORD_SIZE));
   const std::size_t length = std::strlen(record);
   std::memset(record + length, 0, RECORD_SIZE - length);

@@ -100,11 +100,13 @@ class LoadLogTest : public ::testing::Test {
     num_lines = lines_to_load(length);
   }
 
-  // Slots 0 .. k-1 hold `lines`, every later slot is an empty line.
+  // Slots 0 .. k-1 hold `lines`, every later slot is an empty line; the
+  // bytes behind each line's NUL are zeros.
   static void expect_table(const std::vector<std::string>& lines) {
     for (int slot = 0; slot < MAX_LINES; ++slot) {
-      const std::string got(line_table[slot]);
-      const std::string want = slot < static_cast<int>(lines.size()) ? lines[slot] : "";
+      const std::string got(line_table[slot], RECORD_SIZE);
+      std::string want = slot < static_cast<int>(lines.size()) ? lines[slot] : "";
+      want.resize(RECORD_SIZE, '\0');
       if (got != want) {
         ADD_FAILURE() << "slot " << slot << ": \"" << got << "\" instead of \"" << want << "\"";
         return;
@@ -167,6 +169,8 @@ TEST_F(LoadLogTest, EveryRecordLoadsIntoItsOwnSlot) {
   std::string with_nul = r0;
   with_nul[20] = '\0';
   const std::string padded = "ABC" + text_of(59, ' ');
+  // Record 1 with its last text byte, the 62nd, replaced by `byte`.
+  const auto last_text_byte = [&r1](char byte) { return record(r1.substr(0, 61) + byte); };
   const std::string half_written = record(text_of_record(1000)).substr(0, 30);
   const LoadCase cases[] = {
       {"empty log", "", 0, {}},
@@ -194,6 +198,12 @@ TEST_F(LoadLogTest, EveryRecordLoadsIntoItsOwnSlot) {
        log_of(0, 1) + record(with_cr) + log_of(2, 1), 3, {r0, r1.substr(0, 61) + "\n", text_of_record(2)}},
       {"NUL in the text ends the line", record(with_nul) + log_of(1, 1), 2, {r0.substr(0, 20), r1}},
       {"trailing blanks are kept", record(padded), 1, {padded}},
+      {"CR as the last text byte: dropped, the LF becomes the 62nd character",
+       log_of(0, 1) + last_text_byte('\r'), 2, {r0, r1.substr(0, 61) + "\n"}},
+      {"Ctrl-Z as the last text byte ends the line there", log_of(0, 1) + last_text_byte('\x1a'), 2,
+       {r0, r1.substr(0, 61)}},
+      {"NUL as the last text byte ends the line there", log_of(0, 1) + last_text_byte('\0'), 2,
+       {r0, r1.substr(0, 61)}},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
