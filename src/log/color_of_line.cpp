@@ -1,5 +1,7 @@
 #include "log/color_of_line.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -14,7 +16,7 @@ constexpr int FRAGMENT_SIZE = 11;
 // Keyword fragments in search order; the first one found in a line decides
 // its colour. Rows are NUL-padded; an 11-character fragment fills its row
 // with no NUL at all.
-static const char fragments[FRAGMENT_COUNT][FRAGMENT_SIZE] = {
+constexpr char fragments[FRAGMENT_COUNT][FRAGMENT_SIZE] = {
     "*******",
     "* NEW",
     "VOVI.EXE",
@@ -56,8 +58,21 @@ static const std::uint16_t colours[FRAGMENT_COUNT] = {
 
 namespace {
 
+// The length of each fragment, up to its row's first NUL.
+constexpr auto fragment_lengths = [] {
+  std::array<std::uint8_t, FRAGMENT_COUNT> lengths{};
+  for (int row = 0; row < FRAGMENT_COUNT; ++row) {
+    std::uint8_t n = 0;
+    while (n < FRAGMENT_SIZE && fragments[row][n] != '\0') ++n;
+    lengths[static_cast<std::size_t>(row)] = n;
+  }
+  return lengths;
+}();
+static_assert(std::find(fragment_lengths.begin(), fragment_lengths.end(), 0) == fragment_lengths.end(),
+              "a fragment is never empty");
+
 std::string_view fragment(int row) {
-  return {fragments[row], strnlen(fragments[row], FRAGMENT_SIZE)};
+  return {fragments[row], fragment_lengths[static_cast<std::size_t>(row)]};
 }
 
 }  // namespace
@@ -69,8 +84,15 @@ std::uint16_t color_of_line() {
 
   const char* slot = line_table[color_line];
   const std::string_view line(slot, strnlen(slot, RECORD_SIZE));
+  // Which bytes the line holds: a fragment whose first or last byte is not
+  // among them is not in the line, and is not searched for.
+  bool holds[256] = {};
+  for (const char byte : line) holds[static_cast<unsigned char>(byte)] = true;
   for (int row = 0; row < FRAGMENT_COUNT; ++row) {
-    if (line.find(fragment(row)) != std::string_view::npos) {
+    const std::string_view wanted = fragment(row);
+    if (!holds[static_cast<unsigned char>(wanted.front())] || !holds[static_cast<unsigned char>(wanted.back())])
+      continue;
+    if (line.find(wanted) != std::string_view::npos) {
       line_attr = colours[row];
       break;
     }
