@@ -106,6 +106,14 @@ const std::string& Painter::repeat_tail(int count) {
   return tail;
 }
 
+const std::string& Painter::erase_cells(int count) {
+  const auto index = static_cast<std::size_t>(count);
+  if (erases_.size() <= index) erases_.resize(std::max<std::size_t>(index + 1, static_cast<std::size_t>(cols_) + 1));
+  std::string& erase = erases_[index];
+  if (erase.empty()) ech_.append(erase, count);
+  return erase;
+}
+
 void Painter::set_pen(Shown& shown, Look look, std::string& out) const {
   if (shown.pen == look) return;
   if (attributes_.resets(shown.pen, look)) {
@@ -373,7 +381,7 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
     const bool line = best == erase_line;
     const int last = line ? shown.cols - 1 : col + count - 1;
     if (line) out += el_;
-    else ech_.append(out, count);
+    else out += erase_cells(count);
     // Those cells are the target's own: alike, and to the end of the row for an erase of it.
     std::memcpy(&shown.at(row, col), &target.at(row, col), static_cast<std::size_t>(last - col + 1) * sizeof(ShownCell));
     return;

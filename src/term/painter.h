@@ -86,6 +86,8 @@ class Painter {
   bool is_blank(std::uint16_t glyph) const { return glyph == blank_; }
   // The bytes after the glyph that repeat it to `count` in all; empty when rep cannot.
   const std::string& repeat_tail(int count);
+  // What erases `count` cells (ech), put together once for each count.
+  const std::string& erase_cells(int count);
   void learn_repeat_form();
   Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
 
@@ -102,6 +104,7 @@ class Painter {
   bool repeat_ = false;
   std::uint8_t blank_ = ' ';
   std::vector<std::string> repeat_tails_;  // by count, made when first wanted
+  std::vector<std::string> erases_;        // likewise
   bool repeat_form_ = false;               // a tail is head, the count less this, rest
   std::string repeat_head_, repeat_rest_;
   int repeat_less_ = 0;
