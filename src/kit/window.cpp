@@ -134,8 +134,8 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
   w->own_attr = static_cast<std::uint8_t>(interior_attr);
   w->text_attr = w->own_attr;
   w->under.reserve(cells);
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) w->under.push_back(screen().at(r, c));
+  const Screen& s = screen();
+  for (int r = top; r <= bottom; ++r) w->under.insert(w->under.end(), &s.at(r, left), &s.at(r, right) + 1);
   auto& windows = kit_state().windows;
   windows.push_back(std::move(w));
 
@@ -161,9 +161,11 @@ int close_window() {
   Window* w = active_window();
   if (!w) return -1;
   window_shadow(0, 0);
-  std::size_t i = 0;
-  for (int r = w->outer.top; r <= w->outer.bottom; ++r)
-    for (int c = w->outer.left; c <= w->outer.right; ++c) screen().at(r, c) = w->under[i++];
+  Screen& s = screen();
+  const auto width = static_cast<std::size_t>(w->outer.right - w->outer.left + 1);
+  const Cell* saved = w->under.data();
+  for (int r = w->outer.top; r <= w->outer.bottom; ++r, saved += width)
+    std::copy_n(saved, width, &s.at(r, w->outer.left));
   kit_state().windows.pop_back();
   sync_hardware_cursor();
   return 0;

@@ -1,6 +1,9 @@
 // Windows on the model: opening, the opening effect, border text, shadows.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "kit/window.h"
 #include "scripted_display.h"
 #include "sys/faults.h"
@@ -146,6 +149,31 @@ TEST_F(WindowTest, ShadowStripsAreClippedToTheScreen) {
     EXPECT_EQ(kit::window_shadow(1, 0x08), 0) << "asked twice keeps the first";
     ASSERT_EQ(kit::window_shadow(0, 0), 0);
     EXPECT_EQ(screen().cells, before.cells) << "removed, the cells come back";
+  }
+}
+
+TEST_F(WindowTest, ClosingAWindowGivesBackTheCellsItCovered) {
+  // Every cell of the screen underneath differs from its neighbours, so a
+  // cell given back to the wrong place shows.
+  for (int r = 0; r < kit::SCREEN_ROWS; ++r)
+    for (int c = 0; c < kit::SCREEN_COLS; ++c)
+      screen().at(r, c) = Cell{static_cast<std::uint8_t>('!' + (r * 7 + c) % 90), static_cast<std::uint8_t>(r * 16 + c % 16)};
+  // Windows one over another, the last of one column; the first has a shadow.
+  const Rect windows[] = {{2, 7, 22, 72}, {0, 0, 24, 79}, {23, 60, 24, 79}, {5, 0, 9, 0}};
+  std::vector<kit::Screen> under;
+  for (const Rect& w : windows) {
+    under.push_back(screen());
+    const int style = w.right > w.left ? kit::STYLE_DOUBLE : kit::STYLE_NONE;
+    ASSERT_NE(kit::open_window(w.top, w.left, w.bottom, w.right, style, 0x71, 0x07), 0);
+    if (under.size() == 1) {
+      ASSERT_EQ(kit::window_shadow(1, 0x08), 0);
+    }
+  }
+  for (int i = static_cast<int>(std::size(windows)) - 1; i >= 0; --i) {
+    const Rect& w = windows[i];
+    SCOPED_TRACE(testing::Message() << "window " << w.top << "," << w.left << " - " << w.bottom << "," << w.right);
+    ASSERT_EQ(kit::close_window(), 0);
+    EXPECT_EQ(screen().cells, under[static_cast<std::size_t>(i)].cells);
   }
 }
 
