@@ -58,21 +58,23 @@ std::int64_t seek_to_newest_records(int lines) {
 // start: the first 62 bytes, up to a NUL among them.
 void end_line(char* record, int delivered) { record[std::min(delivered, LINE_TEXT_LEN)] = '\0'; }
 
-// Whether the first LINE_TEXT_LEN bytes of a record hold no CR, Ctrl-Z or
-// NUL, as in every well-formed record. The text-mode rules then leave them
-// where they are and the line is those bytes, whatever follows them. Looked
-// at 16 bytes at a time; the last block overlaps the one before it.
+// Whether the first LINE_TEXT_LEN bytes of a record hold no byte below
+// 0x1B, as in every well-formed record. The bytes the text-mode rules act
+// on (CR, Ctrl-Z, NUL) are all below it, so the rules then leave those
+// bytes where they are and the line is those bytes, whatever follows them.
+// Looked at 16 bytes at a time; the last block overlaps the one before it.
 bool plain_line(const char* record) {
-  using Block = char __attribute__((vector_size(16)));
+  using Block = unsigned char __attribute__((vector_size(16)));
+  static_assert('\r' < 0x1B && '\x1a' < 0x1B);
   static_assert(LINE_TEXT_LEN > 48 && LINE_TEXT_LEN <= 64);
-  constexpr int starts[] = {0, 16, 32, LINE_TEXT_LEN - 16};
-  Block found = {};
-  for (const int start : starts) {
+  const auto low_bytes = [record](int start) {
     Block bytes;
     std::memcpy(&bytes, record + start, sizeof bytes);
-    found |= (bytes == '\r') | (bytes == '\x1a') | (bytes == '\0');
-  }
+    return bytes < 0x1B;
+  };
+  const auto found = low_bytes(0) | low_bytes(16) | low_bytes(32) | low_bytes(LINE_TEXT_LEN - 16);
   std::uint64_t halves[2];
+  static_assert(sizeof halves == sizeof found);
   std::memcpy(halves, &found, sizeof halves);
   return (halves[0] | halves[1]) == 0;
 }
