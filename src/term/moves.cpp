@@ -105,7 +105,7 @@ bool Mover::step_down(std::string& out, const Shown& shown, int row, int col) co
   const bool cr_usable = !cr_.empty() && !shown.margin_mode;
   if (cr_usable && cr_.size() < across) return false;
   const std::size_t cost = down.cost + across;
-  if (!cup_.empty() && cost >= cup_.length(row, col)) return false;
+  if (!cup_.empty() && cost >= cup_.shortest() && cost >= cup_.length(row, col)) return false;
   if (cost == 0) return true;
   out += down_one_;
   if (back == 1) out += back_one_;

@@ -20,6 +20,9 @@ class ParamString {
   // The string for these parameters; empty when the capability is.
   std::string operator()(int p1, int p2 = 0) const;
   void append(std::string& out, int p1, int p2 = 0) const;
+  // A length that no string of it for parameters >= 0 is shorter than; 0
+  // where the form is not the usual one.
+  std::size_t shortest() const { return simple_ ? fixed_ + static_cast<std::size_t>(params_) : 0; }
   // Its length in bytes, without building it where the form is known.
   std::size_t length(int p1, int p2 = 0) const {
     if (simple_ && p1 >= 0 && p2 >= 0) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/screen.h"
@@ -407,8 +408,11 @@ TEST(ParamString, PutsTogetherWhatTparmWould) {
     for (const auto& [a, b] : {std::pair{0, 0}, {7, 9}, {24, 79}, {99, 199}}) {
       EXPECT_EQ(p(a, b), term::expand(t, a, b)) << t + 1 << " " << a << " " << b;
       EXPECT_EQ(p.length(a, b), term::expand(t, a, b).size()) << t + 1;
+      EXPECT_LE(p.shortest(), p.length(a, b)) << t + 1 << " " << a << " " << b;
     }
   }
+  // The cursor address at the top left is as short as it gets.
+  EXPECT_EQ(term::ParamString("\x1b[%i%p1%d;%p2%dH").shortest(), std::string_view("\x1b[1;1H").size());
 }
 
 // Forms worked out without tparm (conditions, arithmetic, comparisons,
@@ -435,6 +439,7 @@ TEST(ParamString, WorksOutConditionsAndArithmeticAsTparmDoes) {
     for (const auto& [a, b] : {std::pair{0, 0}, {1, 2}, {7, 9}, {8, 0}, {15, 1}, {16, 79}, {99, 199}, {255, 3}}) {
       EXPECT_EQ(p(a, b), term::expand(t, a, b)) << t << " " << a << " " << b;
       EXPECT_EQ(p.length(a, b), term::expand(t, a, b).size()) << t << " " << a << " " << b;
+      EXPECT_LE(p.shortest(), p.length(a, b)) << t << " " << a << " " << b;
     }
   }
 }
