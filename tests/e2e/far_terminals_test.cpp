@@ -27,12 +27,11 @@ long current_syscall(pid_t pid) {
 
 // The last SGR (ESC [ ... m) that `bytes` hold.
 std::string last_sgr(const std::string& bytes) {
-  std::size_t at = bytes.size();
-  while ((at = bytes.rfind("\x1b[", at == 0 ? 0 : at - 1)) != std::string::npos) {
+  for (std::size_t at = bytes.rfind("\x1b["); at != std::string::npos;
+       at = at == 0 ? std::string::npos : bytes.rfind("\x1b[", at - 1)) {
     std::size_t end = at + 2;
     while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
     if (end < bytes.size() && bytes[end] == 'm') return bytes.substr(at, end + 1 - at);
-    if (at == 0) break;
   }
   return {};
 }
