@@ -76,9 +76,9 @@ void refuse_for_memory() {
   static bool refusing = false;
   if (refusing) throw std::bad_alloc();
   refusing = true;
-  // Full-screen mode is left first, and nothing more is drawn (the exit
-  // hook draws only in full-screen mode): the refusal then stays on the
-  // user's own screen rather than on the one just left.
+  // Full-screen mode is left first (the exit hook that follows finds it
+  // left already): the refusal then stays on the user's own screen rather
+  // than on the one just left.
   try {
     end_full_screen();
   } catch (const std::bad_alloc&) {
