@@ -589,7 +589,7 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
     same_to_end_[r] = -1;
   }
   if (shown.must_clear) clear(shown, target, out);
-  else scroll(shown, target, out);
+  else if (target.may_scroll) scroll(shown, target, out);
   find_runs(shown, target);
   order_runs(shown);
   for (const Run& run : runs_) paint_run(shown, target, run, out);
