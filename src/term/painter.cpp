@@ -104,7 +104,7 @@ const std::string& Painter::make_repeat_tail(int count) {
   return tail;
 }
 
-const std::string& Painter::erase_cells(int count) {
+const std::string& Painter::make_erase_cells(int count) {
   const auto index = static_cast<std::size_t>(count);
   if (erases_.size() <= index) erases_.resize(std::max<std::size_t>(index + 1, static_cast<std::size_t>(cols_) + 1));
   std::string& erase = erases_[index];
@@ -205,13 +205,11 @@ void Painter::clear(Shown& shown, const Target& target, std::string& out) {
   shown.cursor = {0, 0, true, false};
 }
 
-int Painter::same_to_end(const Target& target, int row) {
+int Painter::find_same_to_end(const Target& target, int row) {
   int& from = same_to_end_[static_cast<std::size_t>(row)];
-  if (from < 0) {
-    const ShownCell* cells = target.row_start(row);
-    from = target.cols - 1;
-    while (from > 0 && cells[from - 1] == cells[target.cols - 1]) --from;
-  }
+  const ShownCell* cells = target.row_start(row);
+  from = target.cols - 1;
+  while (from > 0 && cells[from - 1] == cells[target.cols - 1]) --from;
   return from;
 }
 

@@ -70,7 +70,11 @@ class Painter {
   // Four cells alike, as bytes.
   static bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
   // The first column of the row of the target from which every cell is the same as the last.
-  int same_to_end(const Target& target, int row);
+  int same_to_end(const Target& target, int row) {
+    const int from = same_to_end_[static_cast<std::size_t>(row)];
+    return from >= 0 ? from : find_same_to_end(target, row);
+  }
+  int find_same_to_end(const Target& target, int row);
   void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
   void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
   void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
@@ -103,7 +107,12 @@ class Painter {
   }
   const std::string& make_repeat_tail(int count);
   // What erases `count` cells (ech), put together once for each count.
-  const std::string& erase_cells(int count);
+  const std::string& erase_cells(int count) {
+    const auto index = static_cast<std::size_t>(count);
+    if (index < erases_.size() && !erases_[index].empty()) return erases_[index];
+    return make_erase_cells(count);
+  }
+  const std::string& make_erase_cells(int count);
   void learn_repeat_form();
   Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
 
