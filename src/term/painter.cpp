@@ -155,6 +155,15 @@ Look Painter::most_common_blank(const Target& target, int row_from, int row_to, 
   for (int r = row_from; r <= row_to; ++r) {
     const ShownCell* cells = target.row_start(r);
     for (int c = col_from; c <= col_to; ++c) {
+      // Four at a time over blanks like the last counted.
+      if (last_index != LOOKS) {
+        const ShownCell same[4] = {{blank_, last}, {blank_, last}, {blank_, last}, {blank_, last}};
+        while (c + 3 <= col_to && same_four(cells + c, same)) {
+          counts[last_index] += 4;
+          c += 4;
+        }
+        if (c > col_to) break;
+      }
       const ShownCell& cell = cells[c];
       if (!is_blank(cell.glyph)) continue;
       if (cell.look != last || last_index == LOOKS) {
