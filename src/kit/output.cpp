@@ -30,12 +30,14 @@ void copy_row(const Window& w, int from, int to) {
 
 // Rows first..last move one row up (first leaves), last becomes blank.
 void shift_up(const Window& w, int first, int last, std::uint8_t attr) {
+  ++screen().row_moves;
   for (int r = first; r < last; ++r) copy_row(w, r + 1, r);
   fill_row(w, last, attr);
 }
 
 // Rows first..last move one row down (last leaves), first becomes blank.
 void shift_down(const Window& w, int first, int last, std::uint8_t attr) {
+  ++screen().row_moves;
   for (int r = last; r > first; --r) copy_row(w, r - 1, r);
   fill_row(w, first, attr);
 }

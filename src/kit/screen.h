@@ -28,6 +28,9 @@ struct Screen {
   int cursor_row = 0;
   int cursor_col = 0;
   CursorShape cursor_shape = CursorShape::normal;
+  // Counts the times rows of a window moved by one within it: a presenter
+  // looks for rows that moved only in a picture where this changed.
+  std::uint32_t row_moves = 0;
 
   // A column past the last would be the next row's first cell: never meant.
   Cell& at(int row, int col) {

@@ -107,7 +107,9 @@ bool Mover::step_down(std::string& out, const Shown& shown, int row, int col) co
   const std::size_t cost = down.cost + across;
   if (!cup_.empty() && cost >= cup_.shortest() && cost >= cup_.length(row, col)) return false;
   if (cost == 0) return true;
-  out += down_one_;
+  // Most often a line feed alone.
+  if (down_one_.size() == 1) out.push_back(down_one_[0]);
+  else out += down_one_;
   if (back == 1) out += back_one_;
   return true;
 }

@@ -14,7 +14,6 @@ constexpr int MOVE_COST_GUESS = 4;     // a short relative move
 constexpr int SHORT_WAY = 4;
 const std::string MARGIN_MODE_ON = "\x1b[?69h";
 const std::string MARGIN_MODE_OFF = "\x1b[?69l";
-const std::string NO_TAIL;
 
 std::string margins_string(int left, int right) {
   return "\x1b[" + std::to_string(left + 1) + ";" + std::to_string(right + 1) + "s";
@@ -88,8 +87,7 @@ void Painter::learn_repeat_form() {
   repeat_form_ = true;
 }
 
-const std::string& Painter::repeat_tail(int count) {
-  if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL;
+const std::string& Painter::make_repeat_tail(int count) {
   const auto index = static_cast<std::size_t>(count);
   if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
   std::string& tail = repeat_tails_[index];
@@ -106,7 +104,7 @@ const std::string& Painter::repeat_tail(int count) {
   return tail;
 }
 
-const std::string& Painter::erase_cells(int count) {
+const std::string& Painter::make_erase_cells(int count) {
   const auto index = static_cast<std::size_t>(count);
   if (erases_.size() <= index) erases_.resize(std::max<std::size_t>(index + 1, static_cast<std::size_t>(cols_) + 1));
   std::string& erase = erases_[index];
@@ -114,8 +112,7 @@ const std::string& Painter::erase_cells(int count) {
   return erase;
 }
 
-void Painter::set_pen(Shown& shown, Look look, std::string& out) const {
-  if (shown.pen == look) return;
+void Painter::change_pen(Shown& shown, Look look, std::string& out) const {
   if (attributes_.resets(shown.pen, look)) {
     shown.line_drawing = attributes_.reset_leaves_line_drawing() ? 0 : -1;
   }
@@ -158,6 +155,15 @@ Look Painter::most_common_blank(const Target& target, int row_from, int row_to, 
   for (int r = row_from; r <= row_to; ++r) {
     const ShownCell* cells = target.row_start(r);
     for (int c = col_from; c <= col_to; ++c) {
+      // Four at a time over blanks like the last counted.
+      if (last_index != LOOKS) {
+        const ShownCell same[4] = {{blank_, last}, {blank_, last}, {blank_, last}, {blank_, last}};
+        while (c + 3 <= col_to && same_four(cells + c, same)) {
+          counts[last_index] += 4;
+          c += 4;
+        }
+        if (c > col_to) break;
+      }
       const ShownCell& cell = cells[c];
       if (!is_blank(cell.glyph)) continue;
       if (cell.look != last || last_index == LOOKS) {
@@ -208,23 +214,12 @@ void Painter::clear(Shown& shown, const Target& target, std::string& out) {
   shown.cursor = {0, 0, true, false};
 }
 
-int Painter::same_to_end(const Target& target, int row) {
+int Painter::find_same_to_end(const Target& target, int row) {
   int& from = same_to_end_[static_cast<std::size_t>(row)];
-  if (from < 0) {
-    const ShownCell* cells = target.row_start(row);
-    from = target.cols - 1;
-    while (from > 0 && cells[from - 1] == cells[target.cols - 1]) --from;
-  }
+  const ShownCell* cells = target.row_start(row);
+  from = target.cols - 1;
+  while (from > 0 && cells[from - 1] == cells[target.cols - 1]) --from;
   return from;
-}
-
-int Painter::first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
-  const ShownCell* want = target.row_start(row);
-  const ShownCell* have = shown.row_start(row);
-  // Four cells at a time over what is the same.
-  while (col + 4 <= end && same_four(want + col, have + col)) col += 4;
-  while (col < end && want[col] == have[col]) ++col;
-  return col;
 }
 
 bool Painter::scroll(Shown& shown, const Target& target, std::string& out) {
@@ -397,7 +392,7 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int c
   // Some terminals take a repeat that stops one short of the last column as
   // if it had filled that column too: the last cell then goes on its own.
   const int repeated = col + count - 1 == shown.cols - 2 ? count - 1 : count;
-  const std::string& tail = ascii && repeated >= 2 ? repeat_tail(repeated) : NO_TAIL;
+  const std::string& tail = ascii && repeated >= 2 ? repeat_tail(repeated) : NO_TAIL_;
   if (!tail.empty() && 1 + tail.size() < static_cast<std::size_t>(repeated)) {
     out += g.text();
     out += tail;
@@ -589,7 +584,7 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
     same_to_end_[r] = -1;
   }
   if (shown.must_clear) clear(shown, target, out);
-  else scroll(shown, target, out);
+  else if (target.may_scroll) scroll(shown, target, out);
   find_runs(shown, target);
   order_runs(shown);
   for (const Run& run : runs_) paint_run(shown, target, run, out);

@@ -59,17 +59,31 @@ class Painter {
   void sort_by_column(std::size_t first, int cols);
   void visit_all() { std::fill(visit_.begin(), visit_.end(), Span{0, cols_ - 1}); }
   // The first column from `col` on where the row of the target and the record differ; `end` if none.
-  static int first_difference(const Target& target, const Shown& shown, int row, int col, int end);
+  static int first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
+    const ShownCell* want = target.row_start(row);
+    const ShownCell* have = shown.row_start(row);
+    // Four cells at a time over what is the same.
+    while (col + 4 <= end && same_four(want + col, have + col)) col += 4;
+    while (col < end && want[col] == have[col]) ++col;
+    return col;
+  }
   // Four cells alike, as bytes.
   static bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
   // The first column of the row of the target from which every cell is the same as the last.
-  int same_to_end(const Target& target, int row);
+  int same_to_end(const Target& target, int row) {
+    const int from = same_to_end_[static_cast<std::size_t>(row)];
+    return from >= 0 ? from : find_same_to_end(target, row);
+  }
+  int find_same_to_end(const Target& target, int row);
   void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
   void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
   void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
   void place_cursor(Shown& shown, const Target& target, std::string& out);
 
-  void set_pen(Shown& shown, Look look, std::string& out) const;
+  void set_pen(Shown& shown, Look look, std::string& out) const {
+    if (shown.pen != look) change_pen(shown, look, out);
+  }
+  void change_pen(Shown& shown, Look look, std::string& out) const;
   void set_line_drawing(Shown& shown, bool on, std::string& out) const;
   void move(Shown& shown, int row, int col, std::string& out) {
     const CursorPlace& at = shown.cursor;
@@ -85,9 +99,20 @@ class Painter {
   void advance(Shown& shown, int row, int col) const;
   bool is_blank(std::uint16_t glyph) const { return glyph == blank_; }
   // The bytes after the glyph that repeat it to `count` in all; empty when rep cannot.
-  const std::string& repeat_tail(int count);
+  const std::string& repeat_tail(int count) {
+    if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL_;
+    const auto index = static_cast<std::size_t>(count);
+    if (index < repeat_tails_.size() && !repeat_tails_[index].empty()) return repeat_tails_[index];
+    return make_repeat_tail(count);
+  }
+  const std::string& make_repeat_tail(int count);
   // What erases `count` cells (ech), put together once for each count.
-  const std::string& erase_cells(int count);
+  const std::string& erase_cells(int count) {
+    const auto index = static_cast<std::size_t>(count);
+    if (index < erases_.size() && !erases_[index].empty()) return erases_[index];
+    return make_erase_cells(count);
+  }
+  const std::string& make_erase_cells(int count);
   void learn_repeat_form();
   Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
 
@@ -104,6 +129,7 @@ class Painter {
   bool repeat_ = false;
   std::uint8_t blank_ = ' ';
   std::vector<std::string> repeat_tails_;  // by count, made when first wanted
+  const std::string NO_TAIL_;  // no repeat
   std::vector<std::string> erases_;        // likewise
   bool repeat_form_ = false;               // a tail is head, the count less this, rest
   std::string repeat_head_, repeat_rest_;

@@ -19,6 +19,7 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
     t.changed.assign(static_cast<std::size_t>(rows), Span{0, cols - 1});
     before = nullptr;
   }
+  t.may_scroll = before == nullptr || record == nullptr || record->row_moves != model.row_moves;
   const Placement at = place_model(rows, cols);
   const int shown_rows = std::min(kit::SCREEN_ROWS, rows - at.row);
   const int shown_cols = std::min(kit::SCREEN_COLS, cols - at.col);
@@ -56,6 +57,7 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
     record->cursor_row = model.cursor_row;
     record->cursor_col = model.cursor_col;
     record->cursor_shape = model.cursor_shape;
+    record->row_moves = model.row_moves;
   }
   t.cursor_visible = model.cursor_shape == kit::CursorShape::normal;
   t.cursor_row = std::min(at.row + std::clamp(model.cursor_row, 0, kit::SCREEN_ROWS - 1), rows - 1);

@@ -21,6 +21,9 @@ struct Target {
   // For each row, the columns that changed since the painter last took the
   // target in; unset where nothing did.
   std::vector<Span> changed;
+  // Whether rows may have moved since the painter last took the target in:
+  // false only where the model says that none did.
+  bool may_scroll = true;
   bool cursor_visible = false;
   int cursor_row = 0, cursor_col = 0;  // where a visible cursor goes
   int park_row = 0, park_col = 0;      // where a cursor that cannot hide waits

@@ -109,7 +109,10 @@ TEST_F(OutputTest, ScrollingOpensARowAtTheBottomOrAtTheTop) {
     kit::window_write(std::to_string(r).c_str());
   }
   kit::set_window_attr(0x0C);
+  // The model notes each time its rows move, so that a presenter looks for a scroll.
+  const std::uint32_t moves = screen().row_moves;
   kit::scroll_window_line(1, 18, 1);
+  EXPECT_NE(screen().row_moves, moves) << "rows moved up";
   EXPECT_EQ(row(0).substr(0, 1), "1");
   EXPECT_EQ(row(17).substr(0, 2), "18");
   EXPECT_EQ(row(18), std::string(64, ' '));
@@ -117,7 +120,9 @@ TEST_F(OutputTest, ScrollingOpensARowAtTheBottomOrAtTheTop) {
   EXPECT_EQ(screen().at(2, 8).ch, 0xC4) << "the border does not move";
 
   kit::set_window_attr(0x0A);
+  const std::uint32_t up_moves = screen().row_moves;
   kit::scroll_window_line(1, 0, 0);
+  EXPECT_NE(screen().row_moves, up_moves) << "rows moved down";
   EXPECT_EQ(row(0), std::string(64, ' '));
   EXPECT_EQ(cell(0, 63).attr, 0x0A);
   EXPECT_EQ(row(1).substr(0, 1), "1");

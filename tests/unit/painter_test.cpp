@@ -164,6 +164,19 @@ class PainterTest : public testing::TestWithParam<Terminal> {
     return out;
   }
 
+  // Paints `model` as the presenter does, from what changed since the model last painted this
+  // way, and returns the bytes it took.
+  std::string show_changes(const kit::Screen& model) {
+    std::string out;
+    term::make_target(kept_target_, model, vterm_.rows(), vterm_.cols(), glyphs_, attributes_,
+                      have_record_ ? &record_ : nullptr);
+    if (!have_record_) record_ = model;
+    have_record_ = true;
+    painter_.paint(shown_, kept_target_, out);
+    vterm_.feed(out);
+    return out;
+  }
+
   // Every cell of the terminal: the model's where it stands, blanks in the terminal's own
   // colours around it. With colours, the model's grey on black is explicit, as it must be on a
   // terminal with a light background.
@@ -196,6 +209,9 @@ class PainterTest : public testing::TestWithParam<Terminal> {
   term::Painter painter_;
   term::Shown shown_;
   e2e::VtermScreen vterm_;
+  term::Target kept_target_;
+  kit::Screen record_;
+  bool have_record_ = false;
 };
 
 void fill(kit::Screen& s, int top, int left, int bottom, int right, std::uint8_t ch, std::uint8_t attr) {
@@ -391,6 +407,27 @@ TEST_P(PainterTest, AOneRowStepSendsOneRowsWorth) {
     }
     EXPECT_LE(step.size(), worth) << "newest line " << newest << ": " << testing::PrintToString(step);
   }
+}
+
+// Rows are looked for as moved only where the model says they moved; where it says nothing,
+// the picture is still right, drawn cell by cell.
+TEST_P(PainterTest, AStepTheModelNotesGoesOutAsAScroll) {
+  kit::Screen s = frame();
+  show_lines(s, 130);
+  show_changes(s);
+  show_lines(s, 129);
+  ++s.row_moves;
+  show_changes(s);  // sets the region
+  show_lines(s, 128);
+  ++s.row_moves;
+  const std::string step = show_changes(s);
+  ASSERT_TRUE(shows(s));
+  show_lines(s, 127);
+  const std::string unnoted = show_changes(s);
+  ASSERT_TRUE(shows(s));
+  if (GetParam().caps.csr.empty()) return;  // the rows are drawn again, as far as they differ
+  EXPECT_LT(step.size(), GetParam().margins ? 100u : 200u) << "about one row";
+  EXPECT_GT(unnoted.size(), 2 * step.size()) << "drawn again as far as the rows differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
