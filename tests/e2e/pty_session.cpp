@@ -330,7 +330,19 @@ PtySession::~PtySession() {
   if (shell_commands_ >= 0) close(shell_commands_);
 }
 
+long PtySession::context_switches() const {
+  const std::string status = read_proc("/proc/" + std::to_string(program_) + "/status");
+  long total = 0;
+  for (const char* field : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+    const std::size_t at = status.find(field);
+    if (at == std::string::npos) return -1;
+    total += std::strtol(status.c_str() + at + std::strlen(field), nullptr, 10);
+  }
+  return total;
+}
+
 void PtySession::send(std::string_view keys) {
+  switches_at_poke_ = context_switches();
   while (!keys.empty()) {
     const ssize_t n = write(master_, keys.data(), keys.size());
     if (n > 0) {
@@ -351,10 +363,12 @@ void PtySession::resize(int rows, int cols) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
+  switches_at_poke_ = context_switches();
   if (ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
 }
 
 void PtySession::send_signal(int sig) {
+  switches_at_poke_ = context_switches();
   if (kill(program_, sig) != 0) fail("kill");
 }
 
@@ -433,6 +447,9 @@ bool PtySession::settled() const {
   int pending = 0;
   if (ioctl(slave_, FIONREAD, &pending) != 0 || pending != 0) return false;   // keys not read yet
   if (ioctl(master_, FIONREAD, &pending) != 0 || pending != 0) return false;  // output not read yet
+  // Since the last key, resize or signal the program has run and slept again: a key still
+  // on its way through the terminal's buffers, with nothing to read yet, is not missed.
+  if (switches_at_poke_ >= 0 && context_switches() <= switches_at_poke_) return false;
   const std::string proc = "/proc/" + std::to_string(program_) + "/";
   // Sleeping, not stopped or running.
   const std::string stat = read_proc(proc + "stat");
@@ -459,21 +476,27 @@ bool PtySession::settled() const {
 
 bool PtySession::wait_until(const std::function<bool()>& done, milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  int settled_checks = 0;
+  // How long the program must stay settled before a wait gives up on it.
+  constexpr milliseconds SETTLE_TIME{100};
+  bool was_settled = false;
+  Clock::time_point settled_since{};
   for (;;) {
     if (done()) return true;
     if (!running() && drained_) return false;  // nothing more will come
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
     if (left <= milliseconds(0)) return false;
     // The program waits for a key with everything it wrote read: the picture has settled,
-    // and a different one fails now rather than at the limit. Seen twice, a little apart,
-    // so that a wake-up on its way is not missed.
-    if (settled()) {
-      if (++settled_checks == 2) return done();
-    } else {
-      settled_checks = 0;
+    // and a different one fails now rather than at the limit. Seen throughout a tenth of a
+    // second, so that a wake-up on its way, late on a loaded machine, is not missed.
+    if (!settled()) {
+      was_settled = false;
+    } else if (!was_settled) {
+      was_settled = true;
+      settled_since = Clock::now();
+    } else if (Clock::now() - settled_since >= SETTLE_TIME) {
+      return done();
     }
-    pump(std::min(left, settled_checks > 0 ? milliseconds(10) : milliseconds(50)));
+    pump(std::min(left, was_settled ? milliseconds(10) : milliseconds(50)));
     reap();
     if (!running() && !drained_) {
       drain();

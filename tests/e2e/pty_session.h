@@ -138,6 +138,9 @@ class PtySession {
   std::string replies_;
   bool answers_mode_queries_ = true;
   bool ignores_repeat_ = false;
+  long switches_at_poke_ = -1;  // the program's context switches when it was last sent something
+  // The program's voluntary and involuntary context switches; -1 when unknown.
+  long context_switches() const;
   std::string unfiltered_;  // the start of a sequence cut by a read, while REP is taken out
   TerminalModes modes_before_;
 };
