@@ -1,7 +1,10 @@
 #include "app/startup.h"
 
+#include "app/command_line.h"
+
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "kit/console.h"
 #include "kit/critical.h"
@@ -53,24 +56,17 @@ int status_of_output(int result) { return result < 0 ? 255 : result & 0xFF; }
 // could not be written.
 int answer(const char* text) { return sys::put_line(text) < 0 ? 255 : 0; }
 
-enum class Request { view, help, version };
+// Status of a command line with a wrong option: nothing is drawn.
+constexpr int REFUSED_STATUS = 2;
 
-struct CommandLine {
-  Request request;
-  const char* path;  // the log; null when there is none
-};
-
-// --help or --version as the first argument is answered; "--" there ends the
-// options; any other argument is the log's path, dash or not. Only the first
-// argument after the options is used.
-CommandLine read_command_line(int argc, char** argv) {
-  int first = 1;
-  if (first < argc) {
-    if (std::strcmp(argv[first], "--help") == 0) return {Request::help, nullptr};
-    if (std::strcmp(argv[first], "--version") == 0) return {Request::version, nullptr};
-    if (std::strcmp(argv[first], "--") == 0) ++first;
-  }
-  return {Request::view, first < argc ? argv[first] : nullptr};
+// The options that a run can act on so far; any other is refused as if the
+// program did not know it.
+std::string not_yet_available(const CommandLine& line) {
+  if (line.follow) return "-f/--follow";
+  if (!line.matches.empty()) return "-e/--match";
+  if (line.lines != 0) return "-n/--lines";
+  if (line.print) return "-p/--print";
+  return {};
 }
 
 // The run from the command line on. It ends the run itself, except after
@@ -79,8 +75,16 @@ int run(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv);
   // Answered before the kit starts, so they need no terminal: in a pipe, or
   // with none at all.
-  if (command_line.request == Request::help) return answer(USAGE_TEXT);
+  if (command_line.request == Request::help) return answer(USAGE_TEXT) == 0 ? answer(OPTIONS_TEXT) : 255;
   if (command_line.request == Request::version) return answer(VERSION_TEXT);
+  if (command_line.request == Request::refused) {
+    sys::put_error_line(command_line.refusal.c_str());
+    return REFUSED_STATUS;
+  }
+  if (const std::string option = not_yet_available(command_line); !option.empty()) {
+    sys::put_error_line(("tarnwick: " + option + " is not available yet; see 'tarnwick --help'").c_str());
+    return REFUSED_STATUS;
+  }
 
   kit::TcxlInit();
   kit::set_critical_error_texts(LOG_ERROR_TEXTS);

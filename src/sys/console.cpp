@@ -39,6 +39,10 @@ int put_line(const char* text) {
   return put_translated(text, std::strlen(text)) && put_translated("\n", 1) ? '\n' : -1;
 }
 
+int put_error_line(const char* text) {
+  return std::fputs(text, stderr) >= 0 && std::fputc('\n', stderr) != EOF && std::fflush(stderr) == 0 ? '\n' : -1;
+}
+
 int print_format(const char* format, ...) {
   va_list args, again;
   va_start(args, format);

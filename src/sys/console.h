@@ -14,6 +14,9 @@ namespace sys {
 // Puts text and a line end on standard output; returns 10 (the line feed
 // written last), or -1.
 int put_line(const char* text);
+// Puts one line on standard error, ended by LF as Unix tools end theirs;
+// returns 10, or -1.
+int put_error_line(const char* text);
 // printf to standard output with each '\n' sent as CR LF; returns the count
 // of characters of the formatted text, or -1.
 int print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -161,8 +161,10 @@ check_binary() {
 
   status="$(run_without_terminal "$SCRATCH/help.out" "$program" --help)"
   [[ "$status" == 0 ]] || fail "$name --help with no terminal ended with $status, not 0"
-  cmp -s "$SCRATCH/help.out" "$SCRATCH/usage.out" ||
-    fail "$name --help printed other than the usage text: $(head -c 300 "$SCRATCH/help.out")"
+  # The usage text, then the options.
+  head -c "$(stat -c %s "$SCRATCH/usage.out")" "$SCRATCH/help.out" | cmp -s - "$SCRATCH/usage.out" ||
+    fail "$name --help did not begin with the usage text: $(head -c 300 "$SCRATCH/help.out")"
+  grep -q $'^  -f, --follow ' "$SCRATCH/help.out" || fail "$name --help lists no options"
   [[ ! -s "$SCRATCH/stderr" ]] || fail "$name --help wrote to standard error: $(cat "$SCRATCH/stderr")"
 
   status="$(run_without_terminal "$SCRATCH/version.out" "$program" --version)"
@@ -184,10 +186,12 @@ check_binary() {
     fail "$name -- --help did not show and end the log called --help: $status; $(terminal_text | tail -c 300)"
   [[ ! -s "$SCRATCH/dashes.out" ]] || fail "$name -- --help printed $(head -c 300 "$SCRATCH/dashes.out")"
 
-  status="$(run_in_terminal "$SCRATCH/dash.out" "$program" -x)"
-  [[ "$status" == 1 ]] || fail "$name -x ended with $status, not 1 (it names a log that is not there)"
-  grep -q $'^Unable to open -x file\r$' "$SCRATCH/dash.out" ||
-    fail "$name took -x for something other than a path: $(head -c 300 "$SCRATCH/dash.out")"
+  # An option it does not know is refused by name, with no terminal at all.
+  status="$(run_without_terminal "$SCRATCH/dash.out" "$program" -x LOG)"
+  [[ "$status" == 2 ]] || fail "$name -x ended with $status, not 2 (an option it does not know)"
+  [[ ! -s "$SCRATCH/dash.out" ]] || fail "$name -x printed $(head -c 300 "$SCRATCH/dash.out")"
+  grep -q "^$name: unknown option '-x'; see '$name --help'\$" "$SCRATCH/stderr" ||
+    fail "$name -x did not say so on standard error: $(head -c 300 "$SCRATCH/stderr")"
 }
 
 # check_manual PAGE: the installed page, clean under man(1) and mandoc(1),

@@ -85,14 +85,29 @@ TEST_F(StartupTest, HelpAndVersionAnswerWithoutATerminal) {
       {{"--help"}, USAGE_TEXT},
       {{"--version"}, VERSION_TEXT},
       {{"--help", "CALLER"}, USAGE_TEXT},
+      {{"--hel"}, USAGE_TEXT},
       {{"--version", "--help"}, VERSION_TEXT},
+      {{"--vers", "-x"}, VERSION_TEXT},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();
     const auto [status, out] = run_program(c.args);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.args[0];
     EXPECT_EQ(status, 0) << c.args[0];
-    EXPECT_EQ(out, c.out) << c.args[0];
+    if (c.out == USAGE_TEXT) {
+      // --help: the usage text as the run without an argument prints it,
+      // then every option, each line ended as the usage text's are.
+      EXPECT_EQ(out.substr(0, USAGE_TEXT.size()), USAGE_TEXT) << c.args[0];
+      const std::string options = out.substr(USAGE_TEXT.size());
+      EXPECT_EQ(options.substr(0, 33), "Options, before the log's path:\r\n");
+      for (const char* name : {"--follow", "--match=TEXT", "--calls", "--lines=COUNT", "--print", "--color=WHEN",
+                               "--help", "--version", "\r\n  --  "})
+        EXPECT_NE(options.find(name), std::string::npos) << name;
+      EXPECT_EQ(options.find("\n\n"), std::string::npos);
+      EXPECT_EQ(options.substr(options.size() - 2), "\r\n");
+    } else {
+      EXPECT_EQ(out, c.out) << c.args[0];
+    }
   }
   EXPECT_EQ(run.display.begun, 0);
 }
@@ -107,24 +122,57 @@ class InDirectory {
   fs::path before_;
 };
 
-TEST_F(StartupTest, EveryOtherArgumentIsThePathOfTheLog) {
+TEST_F(StartupTest, TheFirstArgumentThatIsNoOptionIsThePathOfTheLog) {
   InDirectory here(dir);
   const struct {
     std::vector<std::string> args;
     std::string path;
   } cases[] = {
-      {{"-x"}, "-x"},           {{"-h"}, "-h"},
-      {{"--hel"}, "--hel"},     {{"--helpme"}, "--helpme"},
-      {{"--HELP"}, "--HELP"},   {{"--version=2"}, "--version=2"},
-      {{"-"}, "-"},             {{"---"}, "---"},
+      {{"./-x"}, "./-x"},       {{"-"}, "-"},
       {{"--", "--"}, "--"},     {{"--", "--version"}, "--version"},
-      {{"CALLER", "--help"}, "CALLER"},
+      {{"--", "-f"}, "-f"},     {{"CALLER", "--help"}, "CALLER"},
+      {{"CALLER", "-x"}, "CALLER"},
   };
   for (const auto& c : cases) {
     const auto [status, out] = run_program(c.args);
     EXPECT_EQ(status, 1) << c.path;
     EXPECT_EQ(out.substr(0, out.find('\r')), "Unable to open " + c.path + " file");
   }
+}
+
+TEST_F(StartupTest, AWrongOptionIsRefusedByNameWithoutATerminal) {
+  run.display.probe_result = kit::Probe::no_terminal;
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-x", "CALLER"}, "unknown option '-x'"},
+      {{"-fx", "CALLER"}, "unknown option '-x'"},
+      {{"--frob"}, "unknown option '--frob'"},
+      {{"--HELP"}, "unknown option '--HELP'"},
+      {{"--fr\x1b[2J=1"}, "unknown option '--fr?[2J'"},
+      {{"--c", "CALLER"}, "option '--c' is ambiguous"},
+      {{"--follow=yes", "CALLER"}, "option -f/--follow takes no value"},
+      {{"-e"}, "option -e/--match needs a value"},
+      {{"--match="}, "option -e/--match needs a text that is not empty"},
+      {{"-e", "", "CALLER"}, "option -e/--match needs a text that is not empty"},
+      {{"--calls", "CALLER"}, "option --calls needs at least one -e TEXT"},
+      {{"-n", "0", "CALLER"}, "option -n/--lines takes a whole number from 1 to 1000000000, or all, not '0'"},
+      {{"-n", "-3", "CALLER"}, "option -n/--lines takes a whole number from 1 to 1000000000, or all, not '-3'"},
+      {{"-n12x", "CALLER"}, "option -n/--lines takes a whole number from 1 to 1000000000, or all, not '12x'"},
+      {{"--lines=1000000001"}, "option -n/--lines takes a whole number from 1 to 1000000000, or all, not '1000000001'"},
+      {{"--lines"}, "option -n/--lines needs a value"},
+      {{"--color=blue", "CALLER"}, "option --color takes auto, always or never, not 'blue'"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    const auto [status, out] = run_program(c.args);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tarnwick: " + c.message + "; see 'tarnwick --help'\n")
+        << c.args[0];
+    EXPECT_EQ(status, 2) << c.args[0];
+    EXPECT_EQ(out, "") << c.args[0];
+  }
+  EXPECT_EQ(run.display.begun, 0) << "nothing is drawn";
 }
 
 TEST_F(StartupTest, DoubleDashEndsTheOptions) {
