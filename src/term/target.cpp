@@ -53,7 +53,10 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
     if (first >= 0) t.note_changed(at.row + r, at.col + first, at.col + last);
   }
   if (record != nullptr) {
+    // The rows below the terminal's edge are the model's too: a resize or a
+    // resume shows them from this record.
     if (before == nullptr) record->cells = model.cells;
+    else if (shown_rows < kit::SCREEN_ROWS) std::memcpy(&record->at(shown_rows, 0), &model.at(shown_rows, 0), static_cast<std::size_t>(kit::SCREEN_ROWS - shown_rows) * row_bytes);
     record->cursor_row = model.cursor_row;
     record->cursor_col = model.cursor_col;
     record->cursor_shape = model.cursor_shape;

@@ -116,6 +116,85 @@ TEST_P(ResizeTest, AResizeWhileSuspendedIsTakenOnResume) {
   EXPECT_TRUE(terminal_given_back(run));
 }
 
+// What a run is given, one at a time, each taken in before the next.
+struct Step {
+  enum Kind { key, resize, suspend_resize_resume } kind;
+  const char* keys = "";  // for a key
+  int rows = SCREEN_ROWS, cols = SCREEN_COLS;  // for a resize
+};
+Step key(const char* keys) { return {Step::key, keys}; }
+Step resize_to(int rows, int cols) { return {Step::resize, "", rows, cols}; }
+Step suspended_to(int rows, int cols) { return {Step::suspend_resize_resume, "", rows, cols}; }
+
+// Until the program waits for a key with all it wrote on the screen.
+void settle(PtySession& run) { run.wait_until([] { return false; }); }
+
+void take(PtySession& run, const Step& step) {
+  switch (step.kind) {
+    case Step::key: run.send(step.keys); break;
+    case Step::resize: run.resize(step.rows, step.cols); break;
+    case Step::suspend_resize_resume:
+      run.send("\x1a");
+      ASSERT_TRUE(run.wait_for_stop()) << (run.running() ? "still running" : describe(run.exit_status()));
+      run.resize(step.rows, step.cols);
+      run.resume();
+      ASSERT_TRUE(run.wait_until([&] { return !run.stopped() && run.screen().alt_screen(); }));
+      break;
+  }
+  settle(run);
+}
+
+// Whatever changed while rows or columns were out of sight is on the screen once the terminal
+// is 80 x 25 again: cell for cell what a run that took the same keys at 80 x 25 shows.
+TEST_P(ResizeTest, BackAtFullSizeTheScreenIsAsIfItHadNeverShrunk) {
+  constexpr int LOG_RECORDS = 60;
+  const auto log = write_log("CALLER", caller_log(LOG_RECORDS));
+  const char* const DOWN = "\x1b[B";
+  const char* const PGDN = "\x1b[6~";
+  const char* const END = "\x1b[F";
+  const char* const HOME = "\x1b[H";
+  const char* const HELP = "\x1bh";
+  const char* const ESC = "\x1b";
+  const struct {
+    const char* what;
+    int start_rows, start_cols;
+    std::vector<Step> steps;  // the last grows back to 80 x 25
+  } cases[] = {
+      {"help, 80 x 20, Esc", 25, 80, {key(HELP), resize_to(20, 80), key(ESC), resize_to(25, 80)}},
+      {"80 x 15, Down three times", 25, 80, {resize_to(15, 80), key(DOWN), key(DOWN), key(DOWN), resize_to(25, 80)}},
+      {"started at 80 x 15", 15, 80, {resize_to(25, 80)}},
+      {"End, 80 x 15, Home", 25, 80, {key(END), resize_to(15, 80), key(HOME), resize_to(25, 80)}},
+      {"80 x 10, PgDn", 25, 80, {resize_to(10, 80), key(PGDN), resize_to(25, 80)}},
+      {"60 x 12, Down, PgDn, help, Esc, End", 25, 80,
+       {resize_to(12, 60), key(DOWN), key(PGDN), key(HELP), key(ESC), key(END), resize_to(25, 80)}},
+      {"started at 50 x 8, PgDn, Home, Down", 8, 50, {key(PGDN), key(HOME), key(DOWN), resize_to(25, 80)}},
+      {"Ctrl-Z, 60 x 12, fg, PgDn, Down", 25, 80,
+       {suspended_to(12, 60), key(PGDN), key(DOWN), resize_to(25, 80)}},
+      {"80 x 15, Down, Ctrl-Z, 80 x 25, fg", 25, 80, {resize_to(15, 80), key(DOWN), suspended_to(25, 80)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession steady(viewer(), {.args = {log.string()}});
+    settle(steady);
+    for (const Step& step : c.steps) {
+      if (step.kind == Step::key) take(steady, step);
+    }
+    const ScreenExpectation want = screen_as_it_is(steady.screen());
+
+    PtySession run(viewer(), {.args = {log.string()}, .rows = c.start_rows, .cols = c.start_cols, .job_control = true});
+    settle(run);
+    for (const Step& step : c.steps) {
+      ASSERT_NO_FATAL_FAILURE(take(run, step));
+    }
+    run.wait_until([&] { return want.matches(run.screen()); });
+    EXPECT_TRUE(screen_matches(run.screen(), want));
+    ASSERT_TRUE(run.running()) << describe(run.exit_status());
+    run.send("\x1bx");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_TRUE(exited_with(run, 0));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Viewers, ResizeTest, ::testing::ValuesIn(viewers()), viewer_name);
 
 }  // namespace
