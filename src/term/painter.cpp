@@ -588,17 +588,20 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   find_runs(shown, target);
   order_runs(shown);
   for (const Run& run : runs_) paint_run(shown, target, run, out);
-  place_cursor(shown, target, out);
-  // The pen back at the terminal's defaults, as a curses update leaves it:
-  // what the terminal fills by itself (a resize, the shell after the end)
-  // takes no colour of the picture.
-  set_pen(shown, DEFAULT_LOOK, out);
-  set_line_drawing(shown, false, out);
   // What a picture leaves as it was (the last cell of a screen that would
   // scroll) is looked at again next time.
   for (std::size_t r = 0; r < rows; ++r) {
     left_[r] = visit_[r].set() && !target.row_shown(shown, static_cast<int>(r)) ? 1 : 0;
   }
+}
+
+void Painter::settle(Shown& shown, const Target& target, std::string& out) {
+  place_cursor(shown, target, out);
+  // The pen back at the terminal's defaults, as a curses update leaves it:
+  // what the terminal fills by itself (a resize, a suspend, the shell after
+  // the end) takes no colour of the picture.
+  set_pen(shown, DEFAULT_LOOK, out);
+  set_line_drawing(shown, false, out);
 }
 
 }  // namespace term

@@ -38,8 +38,13 @@ class Painter {
   // Appends what turns `shown` into `target` and updates `shown`; takes in
   // the target's changes. Only the rows that changed are looked at: those
   // of the target, and those the record changed (a clear, a scroll, a cell
-  // left as it was).
+  // left as it was). The cursor and the pen stay where the cells left them.
   void paint(Shown& shown, Target& target, std::string& out);
+  // Appends what a terminal left alone must have: the cursor shown where the
+  // target has it, or hidden at the top left (parked where it cannot hide),
+  // and the pen at the terminal's defaults. Sent before the program sleeps,
+  // so a page of one-row steps pays for it once.
+  void settle(Shown& shown, const Target& target, std::string& out);
   // What undoes the scroll region and margins the record says are set.
   std::string unset_regions(const Shown& shown, int rows) const;
 

@@ -160,8 +160,9 @@ std::string TerminalDisplay::leaving_strings(bool clear, bool pen_at_defaults) c
 }
 
 void TerminalDisplay::leave(bool clear) {
-  // Every picture leaves the pen at the terminal's defaults; the rescue, which
-  // may cut into a picture, resets it whatever the record says.
+  // The pen is reset here unless the record says it is at the terminal's
+  // defaults already; the rescue, which may cut into a picture, resets it
+  // whatever the record says.
   out_ += leaving_strings(clear, shown_.pen == DEFAULT_LOOK && shown_.line_drawing == 0);
   flush();
   tty_.restore_modes();
@@ -212,6 +213,11 @@ void TerminalDisplay::flush() {
   const bool written = write_out(out_);
   out_.clear();
   if (!written) hang_up();
+}
+
+void TerminalDisplay::settle() {
+  if (have_target_) painter_->settle(shown_, target_, out_);
+  flush();
 }
 
 bool TerminalDisplay::write_out(std::string_view bytes) {
@@ -283,9 +289,10 @@ void TerminalDisplay::resized() {
 std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) {
   if (!begun_) begin();
   if (!begun_) hang_up();  // no terminal to read keys from
-  flush();
   for (;;) {
     if (const auto key = decoder_.next_key()) return *key;
+    // A resize or a resume may have painted since the last wait.
+    settle();
     switch (tty_.wait(decoder_.held(wait) ? QUIET : NO_LIMIT)) {
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;
@@ -295,7 +302,7 @@ std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) {
 }
 
 void TerminalDisplay::pause_step(int step, int step_ms) {
-  flush();
+  settle();
   const Pacer::Time deadline = pacer_.deadline(step, std::chrono::milliseconds(step_ms), monotonic_now());
   if (!begun_) {
     const auto whole = std::chrono::duration_cast<std::chrono::seconds>(deadline);
@@ -308,6 +315,7 @@ void TerminalDisplay::pause_step(int step, int step_ms) {
   for (;;) {
     const Pacer::Time left = deadline - monotonic_now();
     if (left.count() <= 0) return;
+    settle();
     switch (tty_.wait(std::chrono::ceil<std::chrono::microseconds>(left))) {
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;

@@ -50,6 +50,9 @@ class TerminalDisplay final : public kit::Display {
   void paint(const kit::Screen& s);
   void paint() { paint(last_); }
   void flush();
+  // Before the program sleeps: the cursor where it waits and the pen at the
+  // terminal's defaults, then everything out.
+  void settle();
   // False when the terminal has gone.
   bool write_out(std::string_view bytes);
   // Reads what the terminal sent; ends the run when it has gone.

@@ -1,7 +1,7 @@
 // The terminals a sysop meets from afar: a link that stalls, Ctrl-S typed by habit, a
 // terminal that takes xterm's name but ignores its repeat, a window narrower than the
-// picture; and what every picture leaves behind on the terminal: the pen at its defaults,
-// the hidden cursor at the top left.
+// picture; and what the terminal is left with whenever the viewer waits: the pen at its
+// defaults, the hidden cursor at the top left.
 #include <signal.h>
 
 #include <fstream>
@@ -129,7 +129,7 @@ TEST_P(FarTerminalsTest, ATerminalThatRepeatsIsSentRepeats) {
   EXPECT_TRUE(repeated);
 }
 
-TEST_P(FarTerminalsTest, AfterEveryPictureThePenIsTheTerminalsOwnAndTheCursorAtTheTopLeft) {
+TEST_P(FarTerminalsTest, AtEveryWaitForAKeyThePenIsTheTerminalsOwnAndTheCursorAtTheTopLeft) {
   PtySession run(viewer(), {.args = {log_.string()}});
   const auto reset_and_parked = [&] {
     const std::string sgr = last_sgr(run.output());

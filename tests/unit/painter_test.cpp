@@ -154,25 +154,30 @@ class PainterTest : public testing::TestWithParam<Terminal> {
     vterm_.resize(rows, cols);
   }
 
-  // Paints `model` and returns the bytes it took.
+  // Paints `model` and settles the terminal, as before a wait for a key, and returns the bytes
+  // it took.
   std::string show(const kit::Screen& model) {
     std::string out;
     term::Target target;
     term::make_target(target, model, vterm_.rows(), vterm_.cols(), glyphs_, attributes_);
     painter_.paint(shown_, target, out);
+    painter_.settle(shown_, target, out);
     vterm_.feed(out);
     return out;
   }
 
   // Paints `model` as the presenter does, from what changed since the model last painted this
-  // way, and returns the bytes it took.
-  std::string show_changes(const kit::Screen& model) {
+  // way, and returns the bytes it took; settles the terminal after it unless told it is one
+  // step of several.
+  enum class Then { settle, go_on };
+  std::string show_changes(const kit::Screen& model, Then then = Then::settle) {
     std::string out;
     term::make_target(kept_target_, model, vterm_.rows(), vterm_.cols(), glyphs_, attributes_,
                       have_record_ ? &record_ : nullptr);
     if (!have_record_) record_ = model;
     have_record_ = true;
     painter_.paint(shown_, kept_target_, out);
+    if (then == Then::settle) painter_.settle(shown_, kept_target_, out);
     vterm_.feed(out);
     return out;
   }
@@ -352,8 +357,8 @@ TEST_P(PainterTest, AOneRowStepSendsTheNewRowAlone) {
     EXPECT_EQ(step.find(line_text(n).substr(0, 8)), std::string::npos) << "line " << n << " sent again";
   }
   // Once the region is set, a step is the move, the index and the row: its 62 glyphs, repeated
-  // or one by one (a terminal may lack the repeat), then the pen reset and the cursor parked,
-  // well short of two rows.
+  // or one by one (a terminal may lack the repeat), then the pen reset and the cursor parked
+  // before the wait, well short of two rows.
   show_lines(s, 99);
   const std::string next = show(s);
   ASSERT_TRUE(shows(s));
@@ -376,7 +381,8 @@ TEST_P(PainterTest, TheSamePictureAgainSendsNothing) {
 
 // Counted in bytes: a one-row step sends one row's worth: each cell of the row that came in, a
 // pen change wherever its look changes, and a little for the move to it, the index, the pen
-// reset and the cursor parked. Neither the pen nor the cursor goes out for every cell.
+// reset and the cursor parked before the wait. Neither the pen nor the cursor goes out for
+// every cell.
 TEST_P(PainterTest, AOneRowStepSendsOneRowsWorth) {
   if (GetParam().caps.csr.empty()) return;  // the rows are drawn again, as far as they differ
   constexpr std::size_t PEN_CHANGE = 12, AROUND_THE_ROW = 32;
@@ -406,6 +412,46 @@ TEST_P(PainterTest, AOneRowStepSendsOneRowsWorth) {
       if (col == 0 || cell.attr != s.at(BOTTOM, col - 1).attr) worth += PEN_CHANGE;
     }
     EXPECT_LE(step.size(), worth) << "newest line " << newest << ": " << testing::PrintToString(step);
+  }
+}
+
+// A page is many one-row steps with no wait between them: each is on the terminal cell for
+// cell, and the cursor's park and the pen's reset go out once, after the last. Then the
+// terminal, left alone, has its own pen and the cursor where it waits.
+TEST_P(PainterTest, APageOfStepsSettlesOnceAtTheEnd) {
+  constexpr int STEPS = 18;
+  const auto page = [&](int newest, Then then) {
+    kit::Screen s = frame();
+    show_lines(s, newest);
+    show_changes(s);
+    std::size_t bytes = 0;
+    for (int step = 1; step <= STEPS; ++step) {
+      show_lines(s, newest - step);
+      ++s.row_moves;
+      bytes += show_changes(s, then).size();
+      if (!shows(s)) {
+        ADD_FAILURE() << "step " << step << (then == Then::go_on ? " of a page" : " settled") << "\n" << shows(s).message();
+        return bytes;
+      }
+    }
+    if (then == Then::go_on) {
+      std::string out;
+      painter_.settle(shown_, kept_target_, out);
+      vterm_.feed(out);
+      bytes += out.size();
+    }
+    EXPECT_EQ(shown_.pen, term::DEFAULT_LOOK);
+    if (!caps_.civis.empty()) EXPECT_EQ(vterm_.cursor(), std::make_pair(0, 0)) << "parked at the top left";
+    else EXPECT_EQ(vterm_.cursor(), std::make_pair(kept_target_.park_row, kept_target_.park_col)) << "parked";
+    return bytes;
+  };
+  const std::size_t settled_each = page(200, Then::settle);
+  const std::size_t settled_once = page(150, Then::go_on);
+  if (attributes_.mode() != term::ColourMode::none) {
+    // The window's lines are in colours: each settle after a step would reset the pen.
+    EXPECT_LE(settled_once + (STEPS - 1) * attributes_.reset().size(), settled_each);
+  } else {
+    EXPECT_LT(settled_once, settled_each);
   }
 }
 
