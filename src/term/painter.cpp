@@ -12,6 +12,9 @@ constexpr int MOVE_COST_GUESS = 4;     // a short relative move
 // A repeat or an erase costs the same however far it goes; cells already
 // shown are sent again one by one only for a short way.
 constexpr int SHORT_WAY = 4;
+// A picture of this many runs or fewer (a one-row step, a few cells) is
+// painted in both orders of its rows, and the shorter goes out.
+constexpr std::size_t FEW_RUNS = 16;
 const std::string MARGIN_MODE_ON = "\x1b[?69h";
 const std::string MARGIN_MODE_OFF = "\x1b[?69l";
 
@@ -491,6 +494,31 @@ void Painter::sort_by_column(std::size_t first, int cols) {
   std::copy(sorted_.begin(), sorted_.end(), ordered_.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
+// A run that ends in the last column leaves the cursor there, from where a
+// carriage return takes it to the row's start in one byte: painted first,
+// the runs to its left then follow without a move back across the row
+// (the frame's sides beside a line that scrolled in).
+bool Painter::rotate_rows(int cols) {
+  rotated_.assign(runs_.begin(), runs_.end());
+  bool rotated = false;
+  std::size_t first = 0;
+  while (first < rotated_.size()) {
+    const Run& head = rotated_[first];
+    std::size_t end = first + 1;
+    while (end < rotated_.size() && rotated_[end].row == head.row && rotated_[end].look == head.look &&
+           rotated_[end].col > rotated_[end - 1].col)
+      ++end;
+    const Run& last = rotated_[end - 1];
+    if (end - first >= 2 && last.col + last.count == cols) {
+      std::rotate(rotated_.begin() + static_cast<std::ptrdiff_t>(first), rotated_.begin() + static_cast<std::ptrdiff_t>(end - 1),
+                  rotated_.begin() + static_cast<std::ptrdiff_t>(end));
+      rotated = true;
+    }
+    first = end;
+  }
+  return rotated;
+}
+
 void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string& out) {
   const int end = run.col + run.count;
   const ShownCell* want_row = target.row_start(run.row);
@@ -587,7 +615,20 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   else if (target.may_scroll) scroll(shown, target, out);
   find_runs(shown, target);
   order_runs(shown);
-  for (const Run& run : runs_) paint_run(shown, target, run, out);
+  const std::size_t from = out.size();
+  if (runs_.size() <= FEW_RUNS && rotate_rows(shown.cols)) {
+    trial_ = shown;
+    trial_out_.clear();
+    paint_runs(trial_, target, rotated_, trial_out_);
+    paint_runs(shown, target, runs_, out);
+    if (trial_out_.size() < out.size() - from) {
+      out.resize(from);
+      out += trial_out_;
+      std::swap(shown, trial_);
+    }
+  } else {
+    paint_runs(shown, target, runs_, out);
+  }
   // What a picture leaves as it was (the last cell of a screen that would
   // scroll) is looked at again next time.
   for (std::size_t r = 0; r < rows; ++r) {

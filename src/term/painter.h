@@ -62,6 +62,12 @@ class Painter {
   void find_runs(const Shown& shown, const Target& target);
   void order_runs(const Shown& shown);
   void sort_by_column(std::size_t first, int cols);
+  // Fills rotated_ from runs_ with the run that ends in a row's last column
+  // first among that row's runs of its look; false where no row has one.
+  bool rotate_rows(int cols);
+  void paint_runs(Shown& shown, const Target& target, const std::vector<Run>& runs, std::string& out) {
+    for (const Run& run : runs) paint_run(shown, target, run, out);
+  }
   void visit_all() { std::fill(visit_.begin(), visit_.end(), Span{0, cols_ - 1}); }
   // The first column from `col` on where the row of the target and the record differ; `end` if none.
   static int first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
@@ -146,7 +152,9 @@ class Painter {
   std::vector<std::uint8_t> left_;    // by row: differed still after the last picture
   std::vector<std::uint8_t> changed_row_;
   std::vector<int> same_to_end_;      // by row, -1 until wanted in this picture
-  std::vector<Run> runs_, ordered_, sorted_;
+  std::vector<Run> runs_, ordered_, sorted_, rotated_;
+  Shown trial_;             // the record as the rotated order leaves it
+  std::string trial_out_;   // and its bytes
   std::vector<Look> looks_;
   std::vector<int> column_counts_;
 };

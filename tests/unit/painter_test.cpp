@@ -379,6 +379,34 @@ TEST_P(PainterTest, TheSamePictureAgainSendsNothing) {
   ASSERT_TRUE(shows(s));
 }
 
+// A row whose cells of one look changed at both ends may go out from its last column, the
+// carriage return then taking the cursor to the start: whichever order is sent, the record
+// must know where it left the cursor and the pen, which the next pictures start from.
+TEST_P(PainterTest, CellsChangedAtBothEndsOfARowLeaveTheCursorWhereTheRecordSays) {
+  struct Case {
+    const char* what;
+    int left_to, right_from;  // the cells of the row changed: 0..left_to and right_from..79
+  };
+  for (const Case& c : {Case{"a side each", 0, 79}, Case{"a border and blanks each", 6, 75},
+                        Case{"wider at the start", 20, 78}}) {
+    SCOPED_TRACE(c.what);
+    kit::Screen s = frame();
+    show_changes(s);
+    fill(s, 12, 0, 12, c.left_to, 'x', 0x4E);
+    fill(s, 12, c.right_from, 12, 79, 'y', 0x4E);
+    show_changes(s, Then::go_on);
+    ASSERT_TRUE(shows(s));
+    // From wherever the cursor was left, without a move of the cursor's own.
+    s.at(12, c.left_to + 1) = {'z', 0x4E};
+    s.at(13, c.left_to + 1) = {'w', 0x2F};
+    s.at(12, c.right_from - 1) = {'v', 0x4E};
+    show_changes(s, Then::go_on);
+    ASSERT_TRUE(shows(s));
+    have_record_ = false;
+    shown_.forget(kit::SCREEN_ROWS, kit::SCREEN_COLS);
+  }
+}
+
 // Counted in bytes: a one-row step sends one row's worth: each cell of the row that came in, a
 // pen change wherever its look changes, and a little for the move to it, the index, the pen
 // reset and the cursor parked before the wait. Neither the pen nor the cursor goes out for
