@@ -25,3 +25,9 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   }
   return real_read(fd, buffer, count);
 }
+
+// A build that knows the buffer's size (with the checked string and memory
+// functions, optimised across files) calls the checked entry instead.
+extern "C" ssize_t __read_chk(int fd, void* buffer, size_t count, size_t /*buffer_size*/) {
+  return read(fd, buffer, count);
+}
