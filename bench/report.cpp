@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -166,7 +167,7 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
   if (instructions != nullptr) {
     const double ratio = static_cast<double>(instructions->ours) / static_cast<double>(instructions->less);
     std::snprintf(text, sizeof text, "%.2f", ratio);
-    target(out, "instructions of a whole run / less, " + instructions->label, text, "<= 0.8", ratio <= 0.8);
+    target(out, "instructions of a whole run / less, " + instructions->label, text, "<= 0.6", ratio <= 0.6);
   }
   if (sizes.size() > 1) {
     const double flat = less_pauses(large.ours) / less_pauses(small.ours);
@@ -178,6 +179,16 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
     const double cpu = over_starts(s.ours, CPU).median / over_starts(s.less, CPU).median;
     std::snprintf(text, sizeof text, "%.2f", cpu);
     target(out, "CPU of a run / less, " + s.label, text, "<= 1", cpu <= 1.0);
+  }
+  // Each start run of ours beside the run of less that followed it.
+  for (const SizeFigures& s : sizes) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < s.ours.starts.size() && i < s.less.starts.size(); ++i) {
+      ratios.push_back(CPU(s.ours.starts[i]) / CPU(s.less.starts[i]));
+    }
+    const Summary each = summarise(ratios);
+    std::snprintf(text, sizeof text, "%.2f-%.2f", each.min, each.max);
+    target(out, "CPU of a run / less, in every run, " + s.label, text, "<= 1", each.max <= 1.0);
   }
   for (const SizeFigures& s : sizes) {
     const double rss = over_starts(s.ours, RSS).median / over_starts(s.less, RSS).median;
@@ -197,6 +208,16 @@ void print_targets(const std::vector<SizeFigures>& sizes, const std::vector<Step
     std::snprintf(goal_text, sizeof goal_text, "<= %.0f", goal);
     target(out, what, text, goal_text, bytes <= goal);
   };
+  // One page older: PgDn beside less's b.
+  const auto page = std::find_if(pairs.begin(), pairs.end(), [](const StepPair& p) { return p.what == "a page older"; });
+  for (const SizeFigures& s : sizes) {
+    if (page == pairs.end()) break;
+    const double ratio = over_step(s.ours, page->ours).median / over_step(s.less, page->less).median;
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    target(out, "bytes: one page / less, " + s.ours.step_names[static_cast<std::size_t>(page->ours)] + " / " +
+                    s.less.step_names[static_cast<std::size_t>(page->less)] + ", " + s.label,
+           text, "<= 1.2", ratio <= 1.2);
+  }
   const StepPair& line = pairs.front();
   for (const BoundedRuns& b : bounded) {
     const std::string on = ", " + b.setup + ", " + sizes.front().label;
