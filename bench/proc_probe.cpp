@@ -46,6 +46,47 @@ long peak_rss_kib(pid_t pid) {
   return static_cast<long>(status_field(status.str(), "VmHWM"));
 }
 
+namespace {
+
+std::string part_of(const std::string& path, const std::string& program) {
+  if (path == program) return "the program's own file";
+  if (path.find("/libc.so") != std::string::npos) return "C library";
+  if (path.find("/ld-linux") != std::string::npos) return "dynamic loader";
+  if (path.find("/libtinfo.so") != std::string::npos) return "terminfo library";
+  if (path.find("/locale/") != std::string::npos || path.find("/gconv/") != std::string::npos) return "locale data";
+  if (path == "[heap]") return "heap";
+  if (path == "[stack]") return "stack";
+  if (path.empty()) return "other anonymous memory";
+  return "the rest";
+}
+
+}  // namespace
+
+ResidentParts resident_parts_kib(pid_t pid) {
+  char program[4096];
+  const std::string exe = proc_path(pid, "exe");
+  const ssize_t len = readlink(exe.c_str(), program, sizeof program - 1);
+  const std::string own = len > 0 ? std::string(program, static_cast<std::size_t>(len)) : std::string();
+  ResidentParts parts;
+  std::ifstream smaps(proc_path(pid, "smaps"));
+  std::string line, part;
+  while (std::getline(smaps, line)) {
+    // A mapping's line: "start-end perms offset dev inode [path]"; its fields follow, "Name: value kB".
+    const auto colon = line.find(':');
+    const bool field = colon != std::string::npos && colon < line.find(' ');
+    if (!field) {
+      std::istringstream words(line);
+      std::string range, perms, offset, device, inode, path;
+      words >> range >> perms >> offset >> device >> inode;
+      std::getline(words >> std::ws, path);
+      part = part_of(path, own);
+    } else if (line.rfind("Rss:", 0) == 0) {
+      parts[part] += std::stol(line.substr(4));
+    }
+  }
+  return parts;
+}
+
 bool blocked_reading_terminal(pid_t pid) {
   // "NR arg0 ...": the system call the task sleeps in, with its arguments in
   // hex; "running" while it runs.

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 namespace bench {
 
@@ -19,6 +21,12 @@ ProcSample sample_process(pid_t pid);
 // wait4()'s ru_maxrss it leaves out the forked copy of the bench that ran
 // before exec().
 long peak_rss_kib(pid_t pid);
+
+// What is resident now (/proc/PID/smaps), in KiB, by part: the program's
+// own file, the C library, the dynamic loader, the terminfo library, the
+// locale's files, the heap, the stack, other anonymous memory, the rest.
+using ResidentParts = std::map<std::string, long>;
+ResidentParts resident_parts_kib(pid_t pid);
 
 // True when the process is asleep in read() on a terminal (a pty or /dev/tty),
 // or in poll() without a time limit: the state of a program that has drawn

@@ -158,6 +158,7 @@ Idle PtyChild::watch_idle(milliseconds span) {
 
 std::optional<Usage> PtyChild::quit(std::string_view keys, milliseconds timeout) {
   const long peak = peak_rss_kib(child_);
+  ResidentParts resident = resident_parts_kib(child_);
   const std::size_t bytes_before = bytes();
   if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) fail("write to terminal");
   const auto deadline = Clock::now() + timeout;
@@ -173,6 +174,7 @@ std::optional<Usage> PtyChild::quit(std::string_view keys, milliseconds timeout)
     Usage out;
     out.cpu_ms = milliseconds_of(usage.ru_utime) + milliseconds_of(usage.ru_stime);
     out.peak_rss_kib = peak;
+    out.resident = std::move(resident);
     out.quit_bytes = bytes() - bytes_before;
     out.exited_cleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return out;

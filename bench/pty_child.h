@@ -36,6 +36,7 @@ struct Idle {
 struct Usage {
   double cpu_ms = 0;     // user + system time of the whole run, from wait4()
   long peak_rss_kib = 0;  // VmHWM just before the quit key
+  ResidentParts resident;  // by part, just before the quit key
   std::size_t quit_bytes = 0;  // written from the quit key to the end
   bool exited_cleanly = false;
 };

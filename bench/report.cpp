@@ -139,6 +139,36 @@ void print_instructions(const SizeFigures& size, const Instructions& counts, std
       << ratio_text(static_cast<double>(counts.ours), static_cast<double>(counts.less)) << " |\n";
 }
 
+// Where the resident memory of a start run is, just before the quit key.
+void print_resident(const SizeFigures& size, std::ostream& out) {
+  const SubjectFigures& o = size.ours;
+  const SubjectFigures& l = size.less;
+  out << "\n### Resident memory by part, " << size.label << " log (/proc/PID/smaps before the quit key, KiB)\n\n"
+      << "| part | " << o.name << " | " << l.name << " -n +G |\n|---|---:|---:|\n";
+  std::vector<std::string> parts;
+  for (const SubjectFigures* s : {&o, &l}) {
+    for (const StartRun& run : s->starts) {
+      for (const auto& [part, kib] : run.resident) {
+        if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+      }
+    }
+  }
+  std::sort(parts.begin(), parts.end());
+  const auto of = [](const std::string& part) {
+    return StartFigure([part](const StartRun& r) {
+      const auto it = r.resident.find(part);
+      return it == r.resident.end() ? 0.0 : static_cast<double>(it->second);
+    });
+  };
+  for (const std::string& part : parts) row(out, part, format(over_starts(o, of(part)), 0), format(over_starts(l, of(part)), 0));
+  const StartFigure all = [](const StartRun& r) {
+    long sum = 0;
+    for (const auto& [part, kib] : r.resident) sum += kib;
+    return static_cast<double>(sum);
+  };
+  row(out, "all of it", format(over_starts(o, all), 0), format(over_starts(l, all), 0));
+}
+
 void print_bounds(const std::vector<BoundedRuns>& bounded, const std::string& label, std::ostream& out) {
   out << "\n### Bytes against the lower bound, " << label << " log (medians)\n\n"
       << "| terminal | picture change | ours | lower bound | ours / bound |\n|---|---|---:|---:|---:|\n";
@@ -260,6 +290,7 @@ void print_report(const std::vector<SizeFigures>& sizes, const std::vector<StepP
   if (sizes.empty()) return;
   if (instructions != nullptr) print_instructions(sizes.front(), *instructions, out);
   for (const SizeFigures& size : sizes) print_size(size, pairs, out);
+  print_resident(sizes.front(), out);
   print_ratios(sizes, pairs, out);
   print_bounds(bounded, sizes.front().label, out);
   print_targets(sizes, pairs, bounded, instructions, out);

@@ -46,6 +46,7 @@ StartRun start_run(const Subject& subject) {
   const Usage usage = finish(subject, child);
   run.cpu_ms = usage.cpu_ms;
   run.peak_rss_kib = usage.peak_rss_kib;
+  run.resident = usage.resident;
   return run;
 }
 

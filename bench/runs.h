@@ -18,6 +18,7 @@ struct StartRun {
   double seen_waiting_ms = 0;  // start to when the bench saw it blocked in read()
   double cpu_ms = 0;
   long peak_rss_kib = 0;
+  ResidentParts resident;  // what peak_rss_kib is made of, as far as it is still resident
   Idle idle;
 };
 

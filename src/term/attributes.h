@@ -69,7 +69,10 @@ class Attributes {
     std::string bytes;
   };
   static constexpr std::uint32_t NO_PAIR = 0xFFFFFFFF;  // UNKNOWN to UNKNOWN is never asked for
-  static constexpr std::size_t CHANGES = 512;           // a power of two
+  // A power of two, about twice the pairs that a session meets (some 70:
+  // pages through a log of every colour, the help, End and Home), so that
+  // the table stays a few pages of memory.
+  static constexpr std::size_t CHANGES = 128;
   mutable std::array<Change, CHANGES> changes_{};
   mutable std::string uncached_;  // when every place is taken
 };
