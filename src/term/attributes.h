@@ -69,7 +69,7 @@ class Attributes {
     std::string bytes;
   };
   static constexpr std::uint32_t NO_PAIR = 0xFFFFFFFF;  // UNKNOWN to UNKNOWN is never asked for
-  // A power of two, about twice the pairs that a session meets (some 70:
+  // A power of two, about twice the pairs that a run of the viewer meets (some 70:
   // pages through a log of every colour, the help, End and Home), so that
   // the table stays a few pages of memory.
   static constexpr std::size_t CHANGES = 128;
