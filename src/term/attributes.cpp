@@ -30,7 +30,9 @@ std::string merged(const std::string& pieces_in_order) {
 
 }  // namespace
 
-Attributes::Attributes(const Capabilities& caps) {
+// Made once, at start: cold, so built small and kept apart from the code
+// that paints.
+[[gnu::cold]] Attributes::Attributes(const Capabilities& caps) {
   const ParamString setaf(caps.setaf), setab(caps.setab);
   if (caps.colours >= 8 && !setaf.empty() && !setab.empty()) {
     mode_ = caps.colours >= 16 ? ColourMode::sixteen : ColourMode::eight_and_bold;
@@ -89,7 +91,8 @@ bool Attributes::resets(Look from, Look to) const {
                         ((to & LOOK_DEFAULT_COLOURS) != 0 && (from & LOOK_DEFAULT_COLOURS) == 0));
 }
 
-std::string Attributes::transition(Look from, Look to) const {
+// Worked out once for each pair of looks, then taken from the table: cold.
+[[gnu::cold]] std::string Attributes::transition(Look from, Look to) const {
   std::string prefix;
   if (resets(from, to)) {
     prefix = reset_;

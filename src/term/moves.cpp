@@ -24,7 +24,9 @@ bool cols_move_freely(const Shown& shown, int from, int to) {
 
 }  // namespace
 
-Mover::Mover(const Capabilities& caps, const GlyphTable& glyphs)
+// Made once, at start, and refit() once for each size of the terminal:
+// cold, so built small and kept apart from the moves themselves.
+[[gnu::cold]] Mover::Mover(const Capabilities& caps, const GlyphTable& glyphs)
     : glyphs_(glyphs),
       cup_(caps.cup), hpa_(caps.hpa), vpa_(caps.vpa), cub_(caps.cub), cuf_(caps.cuf), cud_(caps.cud),
       cuu_(caps.cuu), home_(caps.home), cr_(caps.cr), cub1_(caps.cub1), cuf1_(caps.cuf1),
@@ -54,7 +56,7 @@ Mover::Step Mover::relative(const ParamString& param, Way param_way, const std::
   return best;
 }
 
-void Mover::refit(int rows, int cols) {
+[[gnu::cold]] void Mover::refit(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   const auto r = static_cast<std::size_t>(rows), c = static_cast<std::size_t>(cols);

@@ -24,7 +24,9 @@ std::string margins_string(int left, int right) {
 
 }  // namespace
 
-Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attributes& attributes)
+// Made once, at start: cold, so built small and kept apart from the code
+// that paints. So are the repeats and erases, each made once for its count.
+[[gnu::cold]] Painter::Painter(const Capabilities& caps, const GlyphTable& glyphs, const Attributes& attributes)
     : glyphs_(glyphs),
       attributes_(attributes),
       mover_(caps, glyphs),
@@ -71,7 +73,7 @@ Look Painter::erased_look(Look pen) const {
 // The tail is most often the count, or the count less one, in decimal
 // between fixed text ("ESC [ n-1 b"): read off one count and checked on
 // others, it is then put together without the parameter machinery.
-void Painter::learn_repeat_form() {
+[[gnu::cold]] void Painter::learn_repeat_form() {
   const auto tail_of = [&](int count) { return rep_('A', count).substr(1); };
   constexpr int PROBE = 100;
   const std::string tail = tail_of(PROBE);
@@ -90,7 +92,7 @@ void Painter::learn_repeat_form() {
   repeat_form_ = true;
 }
 
-const std::string& Painter::make_repeat_tail(int count) {
+[[gnu::cold]] const std::string& Painter::make_repeat_tail(int count) {
   const auto index = static_cast<std::size_t>(count);
   if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
   std::string& tail = repeat_tails_[index];
@@ -107,7 +109,7 @@ const std::string& Painter::make_repeat_tail(int count) {
   return tail;
 }
 
-const std::string& Painter::make_erase_cells(int count) {
+[[gnu::cold]] const std::string& Painter::make_erase_cells(int count) {
   const auto index = static_cast<std::size_t>(count);
   if (erases_.size() <= index) erases_.resize(std::max<std::size_t>(index + 1, static_cast<std::size_t>(cols_) + 1));
   std::string& erase = erases_[index];
