@@ -43,12 +43,12 @@ class Display {
   virtual void show(const Screen& s) = 0;
   // Blocks until a key arrives and returns its PC key code.
   virtual std::uint16_t next_key(KeyWait wait) = 0;
-  // The same for a command key, and wakes as well when one of `watched`
-  // becomes readable: then it returns WATCH_WAKE (kit/keys.h), no key. A
-  // display that cannot watch only waits for the key.
-  virtual std::uint16_t next_key_or_wake(std::span<const int> watched) {
+  // The same, and wakes as well when one of `watched` becomes readable:
+  // then it returns WATCH_WAKE (kit/keys.h), no key. A display that cannot
+  // watch only waits for the key.
+  virtual std::uint16_t next_key_or_wake(KeyWait wait, std::span<const int> watched) {
     (void)watched;
-    return next_key(KeyWait::command);
+    return next_key(wait);
   }
   // The step-th pause of a series `step_ms` apart, such as the opening
   // effect's: it ends step x step_ms after the series began, so that neither

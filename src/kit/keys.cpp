@@ -22,7 +22,13 @@ std::uint16_t read_key() {
 std::uint16_t read_key(std::span<const int> watched) {
   if (watched.empty()) return read_key();
   show_screen();
-  return display().next_key_or_wake(watched);
+  return display().next_key_or_wake(KeyWait::command, watched);
+}
+
+std::uint16_t read_any_key(std::span<const int> watched) {
+  if (watched.empty()) return read_any_key();
+  show_screen();
+  return display().next_key_or_wake(KeyWait::any, watched);
 }
 
 std::uint16_t read_any_key() {

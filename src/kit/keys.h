@@ -32,9 +32,10 @@ std::uint16_t read_key();
 // descriptors it watches became readable (a file being followed may have
 // changed) before a key came.
 constexpr std::uint16_t WATCH_WAKE = 0xFFFF;
-// The same wait, which also ends with WATCH_WAKE; with none to watch, it is
-// read_key().
+// The same waits, which also end with WATCH_WAKE; with none to watch, they
+// are read_key() and read_any_key().
 std::uint16_t read_key(std::span<const int> watched);
+std::uint16_t read_any_key(std::span<const int> watched);
 // The same for a wait that any key ends: a lone Esc is a key (PC_ESC) too.
 std::uint16_t read_any_key();
 

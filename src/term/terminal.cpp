@@ -289,8 +289,8 @@ void TerminalDisplay::resized() {
 
 std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) { return wait_for_key(wait, {}); }
 
-std::uint16_t TerminalDisplay::next_key_or_wake(std::span<const int> watched) {
-  return wait_for_key(kit::KeyWait::command, watched);
+std::uint16_t TerminalDisplay::next_key_or_wake(kit::KeyWait wait, std::span<const int> watched) {
+  return wait_for_key(wait, watched);
 }
 
 std::uint16_t TerminalDisplay::wait_for_key(kit::KeyWait wait, std::span<const int> watched) {

@@ -33,7 +33,7 @@ class TerminalDisplay final : public kit::Display {
   void begin() override;
   void show(const kit::Screen& s) override;
   std::uint16_t next_key(kit::KeyWait wait) override;
-  std::uint16_t next_key_or_wake(std::span<const int> watched) override;
+  std::uint16_t next_key_or_wake(kit::KeyWait wait, std::span<const int> watched) override;
   void pause_step(int step, int step_ms) override;
   void beep() override;
   void end() override;

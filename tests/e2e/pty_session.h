@@ -80,6 +80,9 @@ class PtySession {
   void resize(int rows, int cols);
   // kill() to the program itself.
   void send_signal(int sig);
+  // Something outside the terminal that the program watches (a file it follows) is about
+  // to change: a wait counts the program settled only once it has run and slept again since.
+  void note_outside_change();
   // The terminal stops taking the program's output, or takes it again, as a link that
   // hangs does: the program's writes then block, or find nothing taken.
   void stall_output(bool stalled);
