@@ -40,9 +40,10 @@ struct Follower {
   std::int64_t end = 0;            // behind the last whole record read
   char last_record[RECORD_SIZE];   // the bytes of that record, as in the file
   bool have_last_record = false;
-  // A look given up at the prompt: not tried again until the file changes.
+  // A look given up at the prompt: not tried again until the path names
+  // another file, or this one changes its length.
   bool given_up = false;
-  std::int64_t given_up_size = 0;
+  sys::FileState given_up_at;
 };
 
 Follower follower;
@@ -72,39 +73,55 @@ bool last_record_unchanged() {
 }
 
 // Gives this look up after the prompt's Ignore or Cancel.
-LogChanges give_up(std::int64_t size) {
+LogChanges give_up(const sys::FileState& at_path) {
   follower.given_up = true;
-  follower.given_up_size = size;
+  follower.given_up_at = at_path;
   return {};
 }
 
-// Reads the file at the path afresh into the table; false when there is
-// none to read (gone again, or given up at the prompt).
-bool read_afresh() {
+bool given_up_on(const sys::FileState& at_path) {
+  return follower.given_up && at_path.same_file(follower.given_up_at) && at_path.size == follower.given_up_at.size;
+}
+
+// Reads the file at the path afresh into the table. Until it is open and
+// measured the table stays as it is: the file is gone again, or this look
+// was given up at the prompt.
+LogChanges read_afresh(const sys::FileState& at_path) {
   close_log();
   const int fd = sys::file_open_shared(follower.path.c_str());
-  if (fd == -1) return false;
+  if (fd == -1) return give_up(at_path);
+  const std::int64_t length = sys::file_length(fd);
+  if (length == -1) {
+    sys::file_close(fd);
+    return give_up(at_path);
+  }
   follower.fd = fd;
   follower.file = sys::handle_state(fd);
-  const std::int64_t length = sys::file_length(fd);
   clear_line_table();
   num_lines = 0;
-  if (length == -1) return true;  // an empty table, and the next change tries again
+  LogChanges changes;
+  changes.reloaded = true;
   const std::int32_t lines = static_cast<std::int32_t>(std::min<std::int64_t>(length / RECORD_SIZE, MAX_LINES));
   const std::int64_t read_to = read_newest_records(fd, lines);
-  if (read_to == -1) return true;
+  // After a failed seek the table stays empty, as at start-up, and the log
+  // is read afresh once it changes.
+  if (read_to == -1) {
+    give_up(at_path);
+    return changes;
+  }
   num_lines = lines;
   follower.end = first_byte_after_records(fd, read_to);
   remember_last_record();
-  return true;
+  return changes;
 }
 
 // Reads the whole records from `end` to `size` into the table.
-LogChanges read_appended(std::int64_t size) {
+LogChanges read_appended(const sys::FileState& at_path) {
+  const std::int64_t size = at_path.size;
   std::int64_t available = size - follower.end;
   if (available % RECORD_SIZE != 0) {
     char tail[2] = {};
-    if (sys::file_read_at(follower.fd, size - 2, tail, 2) == -1) return give_up(size);
+    if (sys::file_read_at(follower.fd, size - 2, tail, 2) == -1) return give_up(at_path);
     if (tail[0] == '\r' && tail[1] == '\n') {
       follower.end += available % RECORD_SIZE;
       available -= available % RECORD_SIZE;
@@ -117,7 +134,7 @@ LogChanges read_appended(std::int64_t size) {
     const int count = static_cast<int>(std::min<std::int64_t>(available / RECORD_SIZE, RECORDS_AT_ONCE));
     const int got = sys::file_read_at(follower.fd, follower.end, records[0], count * RECORD_SIZE);
     if (got == -1) {
-      give_up(size);  // what came before stays in the table
+      give_up(at_path);  // what came before stays in the table
       break;
     }
     const int whole = got / RECORD_SIZE;
@@ -195,20 +212,10 @@ LogChanges take_log_changes() {
   // The path's own state, which needs no read of the file: a share that
   // has gone away looks like a deleted log, and the view waits for it.
   const sys::FileState at_path = sys::path_state(follower.path.c_str());
-  if (!at_path.exists) return {};
-  LogChanges changes;
-  if (follower.fd < 0 || !at_path.same_file(follower.file)) {
-    follower.given_up = false;
-    changes.reloaded = read_afresh();
-    return changes;
-  }
-  const std::int64_t size = at_path.size;
-  if (follower.given_up && size == follower.given_up_size) return {};
+  if (!at_path.exists || given_up_on(at_path)) return {};
   follower.given_up = false;
-  if (size == follower.end) return {};
-  if (size < follower.end || !last_record_unchanged()) {
-    changes.reloaded = read_afresh();
-    return changes;
-  }
-  return read_appended(size);
+  if (follower.fd < 0 || !at_path.same_file(follower.file)) return read_afresh(at_path);
+  if (at_path.size == follower.end) return {};
+  if (at_path.size < follower.end || !last_record_unchanged()) return read_afresh(at_path);
+  return read_appended(at_path);
 }

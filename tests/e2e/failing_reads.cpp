@@ -2,7 +2,8 @@
 // preloaded into the viewer, it makes the first read of a file whose name
 // ends in ".eio" fail with an I/O error, as a drive or a share would; and,
 // for a followed log, the first positioned read at or past the offset that
-// FAILING_PREAD_FROM names, of a file whose name ends in ".peio".
+// FAILING_PREAD_FROM names, of a file whose name ends in ".peio", and as
+// many after it as FAILING_PREAD_COUNT says (1 when not set).
 #include <dlfcn.h>
 #include <errno.h>
 #include <unistd.h>
@@ -39,10 +40,13 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
   static const auto real_pread = reinterpret_cast<PreadFn>(dlsym(RTLD_NEXT, "pread64"));
-  static bool failed_once = false;
+  static long failures_left = [] {
+    const char* times = std::getenv("FAILING_PREAD_COUNT");
+    return times != nullptr ? std::atol(times) : 1L;
+  }();
   const char* from = std::getenv("FAILING_PREAD_FROM");
-  if (!failed_once && from != nullptr && offset >= std::atoll(from) && names_end_in(fd, ".peio")) {
-    failed_once = true;
+  if (failures_left > 0 && from != nullptr && offset >= std::atoll(from) && names_end_in(fd, ".peio")) {
+    --failures_left;
     errno = EIO;
     return -1;
   }

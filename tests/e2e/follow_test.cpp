@@ -336,16 +336,20 @@ TEST_P(FollowTest, AReadErrorAsksWhatToDo) {
     const char* answer;
     bool shown_at_once;  // the record that met the error
     bool ends_run;
-  } answers[] = {{"r", true, false}, {"i", false, false}, {"c", false, false}, {"a", false, true}};
+    int failures = 1;  // the reads that fail
+  } answers[] = {{"r", true, false}, {"i", false, false}, {"c", false, false}, {"a", false, true},
+                 // The medium stays bad: the box waits for the log to change, not for the next look.
+                 {"i", false, false, 1000}};
   for (const auto& a : answers) {
-    SCOPED_TRACE(a.answer);
+    SCOPED_TRACE(std::string(a.answer) + ", " + std::to_string(a.failures) + " failing");
     // The first read at or past the end of what was loaded fails.
-    Board board{dir_ / (std::string(a.answer) + ".peio"), {}, 0};
+    Board board{dir_ / (std::string(a.answer) + std::to_string(a.failures) + ".peio"), {}, 0};
     write_file(board.log, board.records(RECORDS));
     SpawnOptions options{.args = {"-f", board.log.string()}};
     options.environment["LD_PRELOAD"] = FAILING_READS_LIB;
     options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     options.environment["FAILING_PREAD_FROM"] = std::to_string(RECORDS * 64);
+    options.environment["FAILING_PREAD_COUNT"] = std::to_string(a.failures);
     PtySession run(viewer(), options);
     ASSERT_TRUE(run.wait_until([&] { return rows_showing(newest_first(board.lines)).matches(run.screen()); }));
     const ScreenExpectation before = screen_as_it_is(run.screen());
@@ -362,6 +366,16 @@ TEST_P(FollowTest, AReadErrorAsksWhatToDo) {
     const ScreenExpectation after = a.shown_at_once ? rows_showing(newest_first(board.lines)) : before;
     run.wait_until([&] { return after.matches(run.screen()); });
     EXPECT_TRUE(screen_matches(run.screen(), after));
+    if (a.failures > 1) {
+      // A look at the unchanged log (the once-a-second one at the latest) brings no box.
+      run.note_outside_change();
+      run.wait_until([] { return false; });
+      EXPECT_TRUE(screen_matches(run.screen(), after));
+      run.send("\x1bx");
+      ASSERT_TRUE(run.wait_for_exit());
+      EXPECT_TRUE(exited_with(run, 0));
+      continue;
+    }
     // The watch goes on.
     run.note_outside_change();
     board.append_bytes(board.records(1));
