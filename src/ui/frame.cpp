@@ -38,8 +38,11 @@ constexpr int LOG_WINDOW_WIDTH = LOG_WINDOW.right - LOG_WINDOW.left + 1;
 
 // The notice on the log window's top border, centred: empty when none.
 char border_notice[LOG_WINDOW_WIDTH - 1] = "";
+enum class Notice { none, waiting, reloaded };
+Notice notice_shown = Notice::none;
 
-void put_border_notice(const char* text) {
+void put_border_notice(Notice kind, const char* text) {
+  notice_shown = kind;
   if (std::strcmp(text, border_notice) == 0) return;
   const int old_length = static_cast<int>(std::strlen(border_notice));
   if (old_length > 0) {
@@ -69,14 +72,14 @@ void draw_frame() {
 void show_lines_waiting(int count) {
   if (count <= 0) {
     // Only the count goes: a reload notice stays.
-    if (std::strstr(border_notice, " NEW LINE") != nullptr) put_border_notice("");
+    if (notice_shown == Notice::waiting) put_border_notice(Notice::none, "");
     return;
   }
   char text[sizeof border_notice];
   std::snprintf(text, sizeof text, " HOME = %d NEW LINE%s ", count, count == 1 ? "" : "S");
-  put_border_notice(text);
+  put_border_notice(Notice::waiting, text);
 }
 
-void show_log_reloaded() { put_border_notice(" LOG RELOADED "); }
+void show_log_reloaded() { put_border_notice(Notice::reloaded, " LOG RELOADED "); }
 
-void clear_border_notice() { put_border_notice(""); }
+void clear_border_notice() { put_border_notice(Notice::none, ""); }
