@@ -245,7 +245,9 @@ std::vector<std::string> oldest_page(const std::vector<std::string>& lines) {
 
 class FollowTest : public ViewerTest {
  protected:
-  void run_script(const Script& script, SpawnOptions options) {
+  // `notified`: the system tells the program of each change, which then comes after the
+  // change; otherwise the once-a-second look finds it, at a tick after the change.
+  void run_script(const Script& script, SpawnOptions options, bool notified = true) {
     SCOPED_TRACE(script.name);
     Board board{dir_ / "CALLER", {}, 0};
     write_file(board.log, board.records(script.records));
@@ -260,9 +262,10 @@ class FollowTest : public ViewerTest {
       SCOPED_TRACE(step.what);
       ScreenExpectation before = screen_as_it_is(run.screen());
       // The program has looked at the log once it has run since the change.
-      run.note_outside_change();
+      if (notified) run.note_outside_change();
       step.act(session);
       if (HasFatalFailure()) return;
+      if (!notified) run.note_outside_change();
       ScreenExpectation want;
       switch (step.want) {
         case Want::newest: want = rows_showing(newest_first(board.lines)); break;
@@ -301,7 +304,7 @@ TEST_P(FollowTest, TheOnceASecondLookAloneFollows) {
   for (const Script& script : scripts()) {
     const std::string_view name = script.name;
     if (name == "a record in two halves" || name == "renamed over" || name == "deleted and created again")
-      run_script(script, options);
+      run_script(script, options, false);
   }
 }
 
@@ -312,6 +315,7 @@ TEST_P(FollowTest, WithoutFollowAnAppendChangesNothing) {
   PtySession run(viewer(), {.args = {board.log.string()}});
   const ScreenExpectation first = rows_showing(newest_first(board.lines));
   ASSERT_TRUE(run.wait_until([&] { return first.matches(run.screen()); })) << run.screen().dump();
+  run.wait_until([] { return false; });  // every byte of the first picture read
   const ScreenExpectation before = screen_as_it_is(run.screen());
   const std::size_t bytes = run.output().size();
   board.append_bytes(caller_record(new_line(1)));
