@@ -185,6 +185,9 @@ bool keep_line(const char* line) { return line_filter == nullptr || line_filter(
 void set_line_filter(LineFilter filter) { line_filter = filter; }
 
 bool start_following(const char* path, const sys::FileState& loaded) {
+  close_log();
+  follower.following = false;
+  follower.have_last_record = follower.given_up = false;
   follower.path = path;
   if (!follower.watch.start(path)) return false;
   follower.following = true;
@@ -200,6 +203,12 @@ bool start_following(const char* path, const sys::FileState& loaded) {
     follower.end = 0;
   }
   return true;
+}
+
+void stop_following() {
+  close_log();
+  follower.watch.stop();
+  follower.following = false;
 }
 
 std::span<const int> follow_descriptors() {

@@ -34,6 +34,8 @@ struct LogChanges {
 // meanwhile is read afresh at the first look. False when the system offers
 // no way to watch it; the run then goes on as without following.
 bool start_following(const char* path, const sys::FileState& loaded);
+// Lets go of the log and its watch.
+void stop_following();
 // What the program's wait sleeps on beside the terminal: readable when the
 // log may have changed. Empty when not following.
 std::span<const int> follow_descriptors();
