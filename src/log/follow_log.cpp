@@ -166,7 +166,7 @@ int append_lines(const char (*lines)[RECORD_SIZE], int count) {
   if (count <= 0) return 0;
   if (count >= MAX_LINES) {
     const int dropped = num_lines;
-    std::memcpy(line_table[0], lines[count - MAX_LINES], sizeof line_table);
+    std::memcpy(line_table[0], lines[count - MAX_LINES], static_cast<std::size_t>(MAX_LINES) * RECORD_SIZE);
     num_lines = MAX_LINES;
     return dropped;
   }
