@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "lower_bound.h"
@@ -84,7 +85,9 @@ void append(const std::string& path, const std::string& bytes) {
 // One program on its own terminal, its output timed as it comes.
 class Followed {
  public:
-  Followed(std::vector<std::string> argv, std::vector<std::string> env) {
+  // `answers`: the terminal answers the program's queries, as xterm does (its margins).
+  Followed(std::vector<std::string> argv, std::vector<std::string> env, bool answers = false) {
+    if (answers) screen_.on_reply([this](std::string_view reply) { replies_.append(reply); });
     winsize size{};
     size.ws_row = e2e::SCREEN_ROWS;
     size.ws_col = e2e::SCREEN_COLS;
@@ -155,6 +158,7 @@ class Followed {
       screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       got = true;
     }
+    if (!replies_.empty()) type(std::exchange(replies_, {}));
     return got;
   }
 
@@ -163,6 +167,7 @@ class Followed {
   pid_t child_ = -1;
   Clock::time_point last_read_{};
   std::vector<std::size_t> bursts_;  // where each picture's bytes begin
+  std::string replies_;
 };
 
 struct Figures {
@@ -196,9 +201,10 @@ struct Log {
 };
 
 // One run of a program: latency and bytes of single appends, idle, bursts.
-void follow_run(const std::vector<std::string>& argv, Log& log, const TerminalCosts& costs, Figures& f) {
+void follow_run(const std::vector<std::string>& argv, Log& log, const TerminalCosts& costs, Figures& f,
+                bool answers = false) {
   log.reset();
-  Followed p(argv, bench_environment());
+  Followed p(argv, bench_environment(), answers);
   if (!p.wait_for(record_text(log.next - 1))) throw std::runtime_error(argv[0] + ": no first page");
   p.settle(milliseconds(300));
 
@@ -288,7 +294,7 @@ void follow_report(const std::string& viewer, const std::string& less, const std
   std::filesystem::create_directories(folder);
   Log log{(folder / "CALLER").string()};
   const TerminalCosts costs = terminal_costs("xterm-256color", false);
-  Figures ours, theirs;
+  Figures ours, theirs, ours_margins;
   std::vector<double> slow;
   Memory memory;
   try {
@@ -296,6 +302,7 @@ void follow_report(const std::string& viewer, const std::string& less, const std
       std::cerr << "tarnwick-bench: following, run " << run << " of " << runs << "\n";
       follow_run({viewer, "-f", log.path}, log, costs, ours);
       follow_run({less, "+F", log.path}, log, costs, theirs);
+      follow_run({viewer, "-f", log.path}, log, costs, ours_margins, true);
     }
     if (!no_notify.empty()) {
       std::cerr << "tarnwick-bench: following by the once-a-second look\n";
@@ -329,6 +336,10 @@ void follow_report(const std::string& viewer, const std::string& less, const std
       << " | none to speak of |\n";
   out << "| bytes for one appended record | " << fixed(our_bytes, 0) << " | " << fixed(less_bytes, 0) << " | "
       << ratio(our_bytes, less_bytes) << " | <= 1.2x: " << (our_bytes <= 1.2 * less_bytes ? "met" : "MISSED") << " |\n";
+  const double margin_bytes = quantile(ours_margins.record_bytes, 0.5);
+  out << "| the same, the terminal's margins answered (xterm) | " << fixed(margin_bytes, 0) << " | " << fixed(less_bytes, 0)
+      << " | " << ratio(margin_bytes, less_bytes) << " | <= 1.2x: " << (margin_bytes <= 1.2 * less_bytes ? "met" : "MISSED")
+      << " |\n";
   for (std::size_t b = 0; b < std::size(BURSTS); ++b) {
     const double ob = quantile(ours.burst_bytes[b], 0.5), lb = quantile(theirs.burst_bytes[b], 0.5);
     out << "| burst of " << BURSTS[b] << ": bytes (pictures) | " << fixed(ob, 0) << " (" << fixed(quantile(ours.burst_pictures[b], 0.5), 0)
