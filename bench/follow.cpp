@@ -214,7 +214,7 @@ void follow_run(const std::vector<std::string>& argv, Log& log, const TerminalCo
     const auto written = Clock::now();
     append(log.path, bytes);
     const auto seen = p.wait_for(record_text(log.next - 1));
-    if (!seen) throw std::runtime_error(argv[0] + ": an appended record never showed");
+    if (!seen) throw std::runtime_error(argv[0] + ": an appended record never showed:\n" + p.screen().dump());
     f.latency_ms.push_back(ms_between(written, *seen));
     p.settle(milliseconds(30));
     f.record_bytes.push_back(static_cast<double>(p.bytes() - before));
@@ -253,7 +253,7 @@ std::vector<double> slow_latencies(const std::string& viewer, const std::string&
     const auto written = Clock::now();
     append(log.path, bytes);
     const auto seen = p.wait_for(record_text(log.next - 1));
-    if (!seen) throw std::runtime_error("an appended record never showed through the look");
+    if (!seen) throw std::runtime_error("an appended record never showed through the look:\n" + p.screen().dump());
     latencies.push_back(ms_between(written, *seen));
   }
   return latencies;
