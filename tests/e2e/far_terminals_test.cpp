@@ -47,10 +47,20 @@ class FarTerminalsTest : public ViewerTest {
 
   // How a stall went; see stall_until_pictures_wait().
   struct Stall {
-    int steps = 0;              // keys and resizes until pictures found the buffers full
-    int cur_line = 0;           // where the view is after them
-    long largest_picture = 0;   // bytes, of those the terminal's buffers took
-    long cpu_ticks = 0, wall_ticks = 0;  // from the stall until the last picture held
+    int steps = 0;             // keys and resizes until pictures found the buffers full
+    int cur_line = 0;          // where the view is after them
+    long largest_picture = 0;  // bytes, of those the terminal's buffers took
+    long written_at_stall = 0;      // by the program
+    std::size_t read_at_stall = 0;  // by the terminal
+    long cpu_ticks_at_stall = 0;
+    std::chrono::steady_clock::time_point wall_at_stall{};
+    long cpu_ticks = 0, wall_ticks = 0;  // from the stall until count() was last called
+
+    void count(const PtySession& run) {
+      cpu_ticks = run.cpu_ticks() - cpu_ticks_at_stall;
+      const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall_at_stall;
+      wall_ticks = std::lround(wall.count() * static_cast<double>(sysconf(_SC_CLK_TCK)));
+    }
   };
   // From the first page on, the terminal stops reading; keys and resizes follow until pictures
   // find its buffers full, then more whole pictures (resizes, three at least) that the program
@@ -60,8 +70,15 @@ class FarTerminalsTest : public ViewerTest {
     if (!first_page) return first_page;
     stall.cur_line = RECORDS - 20;
     run.stall_output(true);
-    const long cpu_before = run.cpu_ticks();
-    const auto wall_before = std::chrono::steady_clock::now();
+    stall.written_at_stall = run.bytes_written();
+    stall.read_at_stall = run.output().size();
+    stall.cpu_ticks_at_stall = run.cpu_ticks();
+    stall.wall_at_stall = std::chrono::steady_clock::now();
+    const auto not_asleep = [&](const char* when) {
+      stall.count(run);
+      return ::testing::AssertionFailure() << "not back in the wait for a key" << when << "; CPU " << stall.cpu_ticks
+                                           << " ticks of " << stall.wall_ticks << " since the stall";
+    };
     // Each a picture; a resize a whole one.
     struct Step {
       const char* key;  // else a resize to `rows`
@@ -89,22 +106,20 @@ class FarTerminalsTest : public ViewerTest {
     for (int in_a_row = 0; in_a_row < 2;) {
       if (stall.steps == 1000) return ::testing::AssertionFailure() << "the terminal's buffers never filled";
       const auto taken = step_taken(steps[stall.steps++ % std::size(steps)]);
-      if (!taken) return ::testing::AssertionFailure() << "not back in the wait for a key";
+      if (!taken) return not_asleep("");
       in_a_row = *taken < LESS_THAN_A_PICTURE ? in_a_row + 1 : 0;
       stall.largest_picture = std::max(stall.largest_picture, *taken);
     }
     long written_held = 0;
     for (int held = 0; held < 3 || rows != SCREEN_ROWS; ++held) {
       const auto taken = step_taken({nullptr, rows == SCREEN_ROWS ? SCREEN_ROWS - 1 : SCREEN_ROWS, 0});
-      if (!taken) return ::testing::AssertionFailure() << "not back in the wait for a key, with a picture held";
+      if (!taken) return not_asleep(", with a picture held");
       written_held += *taken;
     }
     if (written_held >= stall.largest_picture) {
       return ::testing::AssertionFailure() << written_held << " bytes written with pictures held";
     }
-    stall.cpu_ticks = run.cpu_ticks() - cpu_before;
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall_before;
-    stall.wall_ticks = std::lround(wall.count() * static_cast<double>(sysconf(_SC_CLK_TCK)));
+    stall.count(run);
     return ::testing::AssertionSuccess();
   }
 
@@ -119,22 +134,43 @@ class FarTerminalsTest : public ViewerTest {
 }
 
 TEST_P(FarTerminalsTest, OverAStalledLinkPicturesWaitAndTheLatestComesOnceItDrains) {
-  PtySession run(viewer(), {.args = {log_.string()}});
-  Stall stall;
-  ASSERT_TRUE(stall_until_pictures_wait(run, stall));
-  EXPECT_TRUE(slept_while_stalled(stall));
-  const long written = run.bytes_written();
-  run.stall_output(false);
-  ASSERT_TRUE(settles_on(run, view(stall.cur_line)));
-  // The rest of the picture that found the buffers full, then the latest, not every one since.
-  const long after = run.bytes_written() - written;
-  EXPECT_LE(after, 2 * stall.largest_picture) << "bytes once the terminal read again";
-  std::cout << "[ stalled  ] " << stall.steps << " steps, CPU " << stall.cpu_ticks << " of " << stall.wall_ticks
-            << " ticks; " << after << " bytes once read again, the largest picture " << stall.largest_picture << "\n";
-  run.send("\x1bx");
-  ASSERT_TRUE(run.wait_for_exit());
-  EXPECT_TRUE(exited_with(run, 0));
-  EXPECT_TRUE(terminal_given_back(run));
+  const struct {
+    const char* what;
+    bool alt_x_while_stalled;
+  } cases[] = {
+      {"read again, then Alt-X", false},
+      // The end waits for the terminal, asleep, and then gives it back without a picture.
+      {"Alt-X, then read again", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession run(viewer(), {.args = {log_.string()}});
+    const std::size_t before = run.output().size();
+    Stall stall;
+    ASSERT_TRUE(stall_until_pictures_wait(run, stall));
+    if (c.alt_x_while_stalled) {
+      run.send("\x1bx");
+      ASSERT_TRUE(run.wait_until([&] { return run.waits_to_write(); })) << "not waiting for the terminal";
+      stall.count(run);
+    }
+    EXPECT_TRUE(slept_while_stalled(stall));
+    const long written = run.bytes_written() - stall.written_at_stall;
+    run.stall_output(false);
+    if (!c.alt_x_while_stalled) {
+      ASSERT_TRUE(settles_on(run, view(stall.cur_line)));
+      run.send("\x1bx");
+    }
+    ASSERT_TRUE(run.wait_for_exit());
+    // The rest of the picture that found the buffers full, then the latest, not every one since.
+    const long after = static_cast<long>(run.output().size() - stall.read_at_stall) - written;
+    EXPECT_LE(after, 2 * stall.largest_picture) << "bytes once the terminal read again";
+    EXPECT_TRUE(exited_with(run, 0));
+    EXPECT_TRUE(terminal_given_back(run));
+    EXPECT_TRUE(whole_sequences(std::string_view(run.output()).substr(before), false));
+    std::cout << "[ stalled  ] " << c.what << ": " << stall.steps << " steps, CPU " << stall.cpu_ticks << " of "
+              << stall.wall_ticks << " ticks; " << after << " bytes once read again, the largest picture "
+              << stall.largest_picture << "\n";
+  }
 }
 
 TEST_P(FarTerminalsTest, AStalledLinkThatComesBackAfterAnEndingSignalGetsWholeSequencesThenTheTerminal) {

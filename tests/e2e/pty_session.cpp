@@ -32,6 +32,14 @@ std::string read_proc(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The numbers of poll and ppoll; elsewhere than on x86-64 the program is never seen asleep,
+// so nothing counts as settled and the limits decide.
+#if defined(__x86_64__)
+constexpr long POLL = 7, PPOLL = 271;
+#else
+constexpr long POLL = -1, PPOLL = -1;
+#endif
+
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
@@ -455,7 +463,17 @@ bool PtySession::settled() const {
 }
 
 bool PtySession::asleep() const {
-  if (!running() || stopped_) return false;
+  // In ppoll with no time limit: the viewer's wait for a key, not a pause, not a quiet time.
+  return sleeping_in(PPOLL, 2, "0x0");
+}
+
+bool PtySession::waits_to_write() const {
+  // In poll with no time limit (-1, an int), as only the wait to write is.
+  return sleeping_in(POLL, 2, "0xffffffff");
+}
+
+bool PtySession::sleeping_in(long call, std::size_t arg, std::string_view value) const {
+  if (!running() || stopped_ || call < 0) return false;
   int pending = 0;
   if (ioctl(slave_, FIONREAD, &pending) != 0 || pending != 0) return false;  // keys not read yet
   // Since the last key, resize or signal the program has run and slept again: a key still
@@ -466,23 +484,16 @@ bool PtySession::asleep() const {
   const std::string stat = read_proc(proc + "stat");
   const std::size_t comm_end = stat.rfind(')');
   if (comm_end == std::string::npos || comm_end + 2 >= stat.size() || stat[comm_end + 2] != 'S') return false;
-  // In ppoll with no time limit: the viewer's wait for a key, not a pause, not a quiet time.
-  // The number is x86-64's; elsewhere nothing ever counts as settled and the limit decides.
-#if defined(__x86_64__)
-  constexpr const char* PPOLL_WITHOUT_LIMIT_PREFIX = "271 ";
-  const std::string call = read_proc(proc + "syscall");
-  if (!call.starts_with(PPOLL_WITHOUT_LIMIT_PREFIX)) return false;
+  // The call's number, then its arguments.
+  const std::string line = read_proc(proc + "syscall");
   std::vector<std::string> fields;
   std::size_t at = 0;
-  while (at < call.size() && fields.size() < 4) {
-    const std::size_t end = call.find_first_of(" \n", at);
-    fields.push_back(call.substr(at, end - at));
-    at = end == std::string::npos ? call.size() : end + 1;
+  while (at < line.size() && fields.size() < arg + 2) {
+    const std::size_t end = line.find_first_of(" \n", at);
+    fields.push_back(line.substr(at, end - at));
+    at = end == std::string::npos ? line.size() : end + 1;
   }
-  return fields.size() == 4 && fields[3] == "0x0";
-#else
-  return false;
-#endif
+  return fields.size() == arg + 2 && fields[0] == std::to_string(call) && fields[arg + 1] == value;
 }
 
 bool PtySession::wait_until(const std::function<bool()>& done, milliseconds timeout) {

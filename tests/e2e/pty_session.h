@@ -104,6 +104,8 @@ class PtySession {
   // The program sleeps in its wait for a key (not a pause, not a quiet time), with every key
   // sent read, since the last key, resize or signal; what it wrote may not be read yet.
   bool asleep() const;
+  // Likewise, but in its wait for the terminal to take more of its output.
+  bool waits_to_write() const;
   // The program's process.
   pid_t pid() const { return program_; }
   // The CPU time the program has used so far, user and system, in clock ticks.
@@ -151,6 +153,8 @@ class PtySession {
   bool answers_mode_queries_ = true;
   bool ignores_repeat_ = false;
   long switches_at_poke_ = -1;  // the program's context switches when it was last sent something
+  // Asleep in system call `call` with argument `arg` (from 0) shown as `value` in /proc.
+  bool sleeping_in(long call, std::size_t arg, std::string_view value) const;
   // The program's voluntary and involuntary context switches; -1 when unknown.
   long context_switches() const;
   std::string unfiltered_;  // the start of a sequence cut by a read, while REP is taken out
