@@ -101,6 +101,8 @@ class TerminalDisplay final : public kit::Display {
   };
   RescueFor rescue_for_;
   RescueFor rescue_for() const { return {shown_.region.set(), shown_.margin_mode, shown_.rows}; }
+  // The rescue's strings made for `undo`, unless they are already.
+  void rescue_undoes(const RescueFor& undo);
   Target target_;
   bool have_target_ = false;
   kit::Screen last_{};  // the model last shown, which target_ was made from

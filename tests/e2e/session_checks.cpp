@@ -21,10 +21,42 @@ namespace e2e {
                                        << 128 + sig;
 }
 
+namespace {
+
+// The scroll region that the last DECSTBM (ESC [ top ; bottom r) in `bytes` left on a terminal
+// of `rows`, as "top-bottom" from 1; empty when it is the whole screen or none was set.
+std::string scroll_region_left(std::string_view bytes, int rows) {
+  for (std::size_t at = bytes.rfind('r'); at != std::string_view::npos && at > 0;
+       at = bytes.rfind('r', at - 1)) {
+    std::size_t start = at;
+    while (start > 0 && ((bytes[start - 1] >= '0' && bytes[start - 1] <= '9') || bytes[start - 1] == ';')) --start;
+    if (start < 2 || bytes.substr(start - 2, 2) != "\x1b[") continue;
+    const std::string params(bytes.substr(start, at - start));
+    const std::size_t semicolon = params.find(';');
+    const int top = params.empty() || semicolon == 0 ? 1 : std::stoi(params);
+    const int bottom = semicolon == std::string::npos || semicolon + 1 == params.size()
+                           ? rows
+                           : std::stoi(params.substr(semicolon + 1));
+    if (top <= 1 && bottom >= rows) return {};
+    return std::to_string(top) + "-" + std::to_string(bottom);
+  }
+  return {};
+}
+
+}  // namespace
+
 ::testing::AssertionResult terminal_given_back(const PtySession& session) {
   std::vector<std::string> problems;
   if (session.screen().alt_screen()) problems.emplace_back("still on the alternate screen");
   if (!session.screen().cursor_visible()) problems.emplace_back("cursor left hidden");
+  // Either would hold the shell's output to part of the screen.
+  const std::string& out = session.output();
+  const std::string region = scroll_region_left(out, session.screen().rows());
+  if (!region.empty()) problems.push_back("scroll region left at rows " + region);
+  const std::size_t margins_on = out.rfind("\x1b[?69h");
+  if (margins_on != std::string::npos && out.find("\x1b[?69l", margins_on) == std::string::npos) {
+    problems.emplace_back("left and right margins left on");
+  }
   for (const std::string& difference : mode_differences(session.modes_before(), session.modes_now())) {
     problems.push_back("terminal mode " + difference);
   }
