@@ -217,22 +217,24 @@ void TerminalDisplay::show(const kit::Screen& s) {
 
 void TerminalDisplay::flush() {
   if (!begun_) return;
+  // The rescue undoes whatever the terminal has been told to keep: until it
+  // has taken all it was sent, what it was told before as well.
+  RescueFor undo = rescue_for();
+  undo.region = undo.region || rescue_for_.region;
+  undo.margins = undo.margins || rescue_for_.margins;
+  rescue_undoes(undo);
   if (!write_out()) hang_up();
   held_ = !out_.empty();
-  // The rescue undoes whatever the terminal has been told to keep; while it
-  // has not taken all it was sent, also what it may keep of that.
-  RescueFor undo = rescue_for();
-  if (held_) {
-    undo.region = undo.region || rescue_for_.region;
-    undo.margins = undo.margins || rescue_for_.margins;
-  }
-  if (undo != rescue_for_) {
-    rescue_for_ = undo;
-    std::string strings = leaving_strings(undo);
-    if (strings != rescue_strings_) {
-      rescue_strings_ = std::move(strings);
-      rescue::update(rescue_strings_);
-    }
+  if (!held_) rescue_undoes(rescue_for());
+}
+
+void TerminalDisplay::rescue_undoes(const RescueFor& undo) {
+  if (undo == rescue_for_) return;
+  rescue_for_ = undo;
+  std::string strings = leaving_strings(undo);
+  if (strings != rescue_strings_) {
+    rescue_strings_ = std::move(strings);
+    rescue::update(rescue_strings_);
   }
 }
 
