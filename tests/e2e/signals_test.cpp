@@ -55,11 +55,14 @@ TEST_P(SignalsTest, CtrlZSuspendsAndTheViewComesBackOnResume) {
   EXPECT_TRUE(terminal_given_back(run)) << "while suspended";
 
   run.resume();
+  // The cursor is hidden again once the program waits for a key, which may be a write after
+  // the picture's.
   ASSERT_TRUE(run.wait_until([&] {
-    return !run.stopped() && run.screen().alt_screen() && before.matches(run.screen());
+    return !run.stopped() && run.screen().alt_screen() && before.matches(run.screen()) &&
+           !run.screen().cursor_visible();
   })) << (run.stopped() ? "still stopped\n" : "")
+      << (run.screen().cursor_visible() ? "the cursor not hidden again\n" : "")
       << screen_matches(run.screen(), before).message();
-  EXPECT_FALSE(run.screen().cursor_visible()) << "the cursor hidden again";
 
   // The keys work as before, and the end gives the terminal back once more.
   const ScreenExpectation down = log_window_showing(lines_in_view(caller_lines(RECORDS), RECORDS - 22));
