@@ -45,7 +45,9 @@ void Tty::set_raw() const {
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | INPCK | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  raw.c_lflag |= ISIG;
+  // Ctrl-C and Ctrl-\ drop nothing that is on its way to the terminal: the
+  // rescue knows where its output stops only if it stays.
+  raw.c_lflag |= ISIG | NOFLSH;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd_, TCSADRAIN, &raw);
@@ -69,9 +71,9 @@ void Tty::wait_writable() const {
   }
 }
 
-Tty::Event Tty::wait(std::chrono::microseconds timeout, std::span<const int> watched) const {
+Tty::Event Tty::wait(std::chrono::microseconds timeout, bool writable, std::span<const int> watched) const {
   const int wake = signal_pipe::wake_fd();
-  pollfd fds[2 + MOST_WATCHED] = {{fd_, POLLIN, 0}, {wake, POLLIN, 0}};
+  pollfd fds[2 + MOST_WATCHED] = {{fd_, static_cast<short>(writable ? POLLIN | POLLOUT : POLLIN), 0}, {wake, POLLIN, 0}};
   const std::size_t extra = std::min(watched.size(), MOST_WATCHED);
   for (std::size_t i = 0; i < extra; ++i) fds[2 + i] = {watched[i], POLLIN, 0};
   // With no signal pipe its place is left to a descriptor that is never ready.
@@ -97,7 +99,9 @@ Tty::Event Tty::wait(std::chrono::microseconds timeout, std::span<const int> wat
       signal_pipe::drain();
       continue;
     }
-    if (fds[0].revents != 0) return Event::input;
+    // Input, or a terminal that has gone (the read finds out), comes first.
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) return Event::input;
+    if ((fds[0].revents & POLLOUT) != 0) return Event::writable;
     return Event::watched;
   }
 }
