@@ -10,10 +10,12 @@
 #include "kit/critical.h"
 #include "kit/display.h"
 #include "kit/init.h"
+#include "log/follow_log.h"
 #include "log/load_log.h"
 #include "run/end_program.h"
 #include "sys/console.h"
 #include "sys/file.h"
+#include "sys/watch.h"
 #include "ui/frame.h"
 #include "ui/view.h"
 
@@ -62,7 +64,6 @@ constexpr int REFUSED_STATUS = 2;
 // The options that a run can act on so far; any other is refused as if the
 // program did not know it.
 std::string not_yet_available(const CommandLine& line) {
-  if (line.follow) return "-f/--follow";
   if (!line.matches.empty()) return "-e/--match";
   if (line.lines != 0) return "-n/--lines";
   if (line.print) return "-p/--print";
@@ -123,7 +124,11 @@ int run(int argc, char** argv) {
   kit::cursor_hide();
   kit::begin_full_screen();
   draw_frame();
+  // The file as opened, before the load closes it: one renamed over the
+  // path meanwhile is then read afresh once following starts.
+  const sys::FileState loaded = command_line.follow ? sys::handle_state(log_fd) : sys::FileState{};
   load_log();
+  if (command_line.follow) start_following(path, loaded);
   run_view();
 }
 

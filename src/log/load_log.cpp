@@ -12,6 +12,7 @@
 char line_table[MAX_LINES][RECORD_SIZE];
 int log_fd = -1;
 std::int32_t num_lines = 0;
+std::int64_t loaded_end = 0;
 
 void clear_line_table() { std::memset(line_table, 0, sizeof line_table); }
 
@@ -28,9 +29,9 @@ static_assert(sizeof NOTICE_BLANK_ROW == sizeof NOTICE_TEXT_ROW);
 
 // Whether the log of `length` bytes ends in CR LF. A tail that cannot be
 // read is taken to end a record, so the log is read from its end.
-bool ends_in_line_end(std::int64_t length) {
+bool ends_in_line_end(int fd, std::int64_t length) {
   char last[2] = {};
-  if (length < 2 || sys::file_read_at(log_fd, length - 2, last, 2) != 2) return true;
+  if (length < 2 || sys::file_read_at(fd, length - 2, last, 2) != 2) return true;
   return last[0] == '\r' && last[1] == '\n';
 }
 
@@ -42,16 +43,16 @@ bool ends_in_line_end(std::int64_t length) {
 // log is read from its end, so a record appended since start-up is
 // loaded, and one with a part of a record in front still lines up. The
 // length is taken here, not at start-up, for the same reason.
-std::int64_t seek_to_newest_records(int lines) {
+std::int64_t seek_to_newest_records(int fd, int lines) {
   const std::int64_t back = -static_cast<std::int64_t>(lines) * RECORD_SIZE;
   if (lines > 0) {
-    const std::int64_t length = sys::file_length(log_fd);
-    if (length > 0 && length % RECORD_SIZE != 0 && !ends_in_line_end(length)) {
+    const std::int64_t length = sys::file_length(fd);
+    if (length > 0 && length % RECORD_SIZE != 0 && !ends_in_line_end(fd, length)) {
       // Before the start of the file when it has shrunk: a seek failure.
-      return sys::file_seek_start(log_fd, length / RECORD_SIZE * RECORD_SIZE + back);
+      return sys::file_seek_start(fd, length / RECORD_SIZE * RECORD_SIZE + back);
     }
   }
-  return sys::file_seek_end(log_fd, back);
+  return sys::file_seek_end(fd, back);
 }
 
 // The line of a record whose rules left `delivered` bytes of data at its
@@ -79,10 +80,9 @@ bool plain_line(const char* record) {
   return (halves[0] | halves[1]) == 0;
 }
 
-// Makes the line of the record that came into `slot` itself; the bytes
-// behind it are zeros, as in a slot that a line was copied into.
-void make_line_in_place(int slot) {
-  char* record = line_table[slot];
+}  // namespace
+
+void make_line_in_place(char* record) {
   if (plain_line(record)) {
     std::memset(record + LINE_TEXT_LEN, 0, RECORD_SIZE - LINE_TEXT_LEN);
     return;
@@ -92,7 +92,10 @@ void make_line_in_place(int slot) {
   std::memset(record + length, 0, RECORD_SIZE - length);
 }
 
-}  // namespace
+std::int64_t first_byte_after_records(int fd, std::int64_t length) {
+  if (length % RECORD_SIZE != 0 && !ends_in_line_end(fd, length)) return length / RECORD_SIZE * RECORD_SIZE;
+  return length;
+}
 
 void advise_log_tail(std::int64_t length) {
   // One record more than are loaded: the tail's own part of a record, or
@@ -105,9 +108,6 @@ void advise_log_tail(std::int64_t length) {
 // The loader stops once every counted slot is filled: records the board
 // appends meanwhile would not be shown anyway.
 void load_log() {
-  // A count outside the table would overrun it; the start-up never sets one.
-  const int lines = std::clamp<std::int32_t>(num_lines, 0, MAX_LINES);
-
   kit::set_window_attr(NOTICE_ATTR);
   kit::window_goto(NOTICE_ROW, 1);
   kit::window_puts_centred(NOTICE_BLANK_ROW);
@@ -116,20 +116,33 @@ void load_log() {
   // On a slow share the reads take a while: the notice is seen meanwhile.
   kit::show_screen();
 
-  if (seek_to_newest_records(lines) == -1) {
+  loaded_end = read_newest_records(log_fd, num_lines);
+  if (loaded_end == -1) {
     // The run goes on with an empty table; the message stays on screen.
     kit::window_puts_centred("Seek error while loading buffer!!");
     return;
   }
 
+  sys::file_close(log_fd);
+  kit::clear_window(CLEARED_ATTR);
+}
+
+std::int64_t read_newest_records(int fd, std::int32_t count) {
+  // A count outside the table would overrun it; the start-up never sets one.
+  const int lines = std::clamp<std::int32_t>(count, 0, MAX_LINES);
+
+  const std::int64_t start = seek_to_newest_records(fd, lines);
+  if (start == -1) return -1;
+
   // The newest records come straight into the table, one record in each
   // slot, and the rules act on each slot's own 64 bytes, so a damaged
   // record never moves or blanks another.
-  const int read_at_once = sys::file_read_records(log_fd, line_table[0], lines, RECORD_SIZE);
-  for (int slot = 0; slot < read_at_once; ++slot) make_line_in_place(slot);
+  const int read_at_once = sys::file_read_records(fd, line_table[0], lines, RECORD_SIZE);
+  for (int slot = 0; slot < read_at_once; ++slot) make_line_in_place(line_table[slot]);
   // A slot that the read did not fill may hold a part of a record.
   if (read_at_once < lines)
     std::memset(line_table[read_at_once], 0, static_cast<std::size_t>(lines - read_at_once) * RECORD_SIZE);
+  std::int64_t end = start + std::int64_t{read_at_once} * RECORD_SIZE;
 
   // What that read did not bring (it failed or stopped short), record by
   // record: a failure then meets the critical-error prompt on its own
@@ -137,12 +150,11 @@ void load_log() {
   // as it goes.
   char record[RECORD_SIZE];
   for (int slot = read_at_once; slot < lines; ++slot) {
-    const sys::TextRead read = sys::file_read_text(log_fd, record, RECORD_SIZE);
+    const sys::TextRead read = sys::file_read_text(fd, record, RECORD_SIZE);
     if (read.taken <= 0) break;  // the end of the file, or a read that failed
     end_line(record, read.delivered);
     std::strcpy(line_table[slot], record);
+    end += read.taken;
   }
-
-  sys::file_close(log_fd);
-  kit::clear_window(CLEARED_ATTR);
+  return end;
 }
