@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "app/command_line.h"
+#include "app/open_log.h"
+#include "app/print_log.h"
 
 #include <cstring>
 #include <new>
@@ -64,8 +66,6 @@ constexpr int REFUSED_STATUS = 2;
 std::string not_yet_available(const CommandLine& line) {
   if (line.follow) return "-f/--follow";
   if (!line.matches.empty()) return "-e/--match";
-  if (line.lines != 0) return "-n/--lines";
-  if (line.print) return "-p/--print";
   return {};
 }
 
@@ -85,6 +85,12 @@ int run(int argc, char** argv) {
     sys::put_error_line(("tarnwick: " + option + " is not available yet; see 'tarnwick --help'").c_str());
     return REFUSED_STATUS;
   }
+  if (command_line.path && std::strcmp(command_line.path, "-") == 0 && sys::input_is_terminal()) {
+    sys::put_error_line(INPUT_IS_TERMINAL);
+    return REFUSED_STATUS;
+  }
+  // Printing needs no terminal: the kit is not started.
+  if (command_line.print) return print_log(command_line);
 
   kit::TcxlInit();
   kit::set_critical_error_texts(LOG_ERROR_TEXTS);
@@ -95,8 +101,7 @@ int run(int argc, char** argv) {
   const char* path = command_line.path;
   if (!path) return status_of_output(sys::put_line(USAGE_TEXT));
 
-  log_fd = sys::file_open_shared(path);
-  if (log_fd == -1) {
+  if (open_named_log(path) != LogOpening::opened) {
     kit::cursor_normal();
     if (saved_screen) kit::restore_screen(saved_screen);
     saved_screen = nullptr;
@@ -105,7 +110,8 @@ int run(int argc, char** argv) {
     sys::end_run(1);
   }
 
-  const std::int64_t length = sys::file_length(log_fd);
+  // A stream has no length: it is read to its end while the notice shows.
+  const std::int64_t length = log_is_stream ? 0 : sys::file_length(log_fd);
   if (length == -1) {
     // The status is the message's length with the path as given (whatever
     // of it shows as '?'), but a failure must never end as 0.
@@ -116,8 +122,13 @@ int run(int argc, char** argv) {
     return status == 0 ? 255 : status;
   }
 
-  num_lines = lines_to_load(length);
-  advise_log_tail(length);
+  if (log_is_stream) {
+    size_line_table(command_line.lines, -1);
+  } else {
+    size_line_table(command_line.lines, length);
+    num_lines = lines_to_load(length);
+    advise_log_tail(length);
+  }
 
   // The run turns full-screen here, as it starts viewing.
   kit::cursor_hide();
@@ -131,7 +142,7 @@ int run(int argc, char** argv) {
 
 std::int32_t lines_to_load(std::int64_t length) {
   const std::int64_t records = length / RECORD_SIZE;
-  return records >= MAX_LINES ? MAX_LINES : static_cast<std::int32_t>(records);
+  return records >= line_capacity ? line_capacity : static_cast<std::int32_t>(records);
 }
 
 int program_main(int argc, char** argv) {

@@ -10,6 +10,15 @@ namespace sys {
 
 // Opens an existing regular file for reading, shared with its writers.
 int file_open_shared(const char* path);
+// Whether a handle is a stream: a pipe, a FIFO or a socket, read from its
+// start to its end and never sought.
+bool file_is_stream(int fd);
+// Reads up to `count` bytes of a stream into `buffer`, waiting for them (on
+// a FIFO also for its first writer): the bytes read, 0 at the stream's end,
+// -1 when the read failed. An I/O error meets the critical-error prompt;
+// Ignore counts as Cancel, since nothing of a stream can be skipped.
+int file_read_stream(int fd, char* buffer, int count);
+
 // Bytes from the start to the end of the file, or -1; the position stays.
 std::int64_t file_length(int fd);
 // Moves to `offset` bytes from the end (offset <= 0); the new position, or -1.

@@ -1,0 +1,107 @@
+#include "app/print_log.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/open_log.h"
+#include "app/startup.h"
+#include "kit/line_format.h"
+#include "log/color_of_line.h"
+#include "log/load_log.h"
+#include "log/read_stream.h"
+#include "sys/console.h"
+#include "sys/file.h"
+
+namespace {
+
+constexpr int FAILED_STATUS = 1;
+constexpr int REFUSED_STATUS = 2;
+// Output goes out in pieces of about this size.
+constexpr std::size_t OUTPUT_PIECE = 64 * 1024;
+
+// One line on standard error: the program, what failed on `path`, and the
+// system's reason.
+int fail(const char* what, const char* path, int err) {
+  const std::string text =
+      std::string("tarnwick: ") + what + " " + sys::path_in_message(path) + ": " + std::strerror(err);
+  sys::put_error_line(text.c_str());
+  return FAILED_STATUS;
+}
+
+// auto: colour on a terminal that shows colour, unless the user asked for
+// none (NO_COLOR set and not empty, as that convention has it).
+bool wants_colour(ColourChoice choice) {
+  if (choice != ColourChoice::automatic) return choice == ColourChoice::always;
+  const char* term = std::getenv("TERM");
+  const char* no_colour = std::getenv("NO_COLOR");
+  return sys::output_is_terminal() && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 &&
+         (no_colour == nullptr || *no_colour == '\0');
+}
+
+// The text of a line as the view shows it, its trailing blanks dropped.
+std::string_view printed_text(const char* line) {
+  std::size_t length = strnlen(line, LINE_TEXT_LEN);
+  while (length > 0 && line[length - 1] == ' ') --length;
+  return {line, length};
+}
+
+// Writes the lines of the table, oldest first; false when the output failed.
+bool write_lines(bool colour) {
+  kit::LineFormat& format = kit::line_format();
+  format.start();
+  std::string out;
+  out.reserve(OUTPUT_PIECE + 1024);
+  for (std::int32_t line = 0; line < num_lines; ++line) {
+    std::uint8_t attr = PLAIN_LINE_ATTR;
+    if (colour) {
+      color_line = line;
+      attr = static_cast<std::uint8_t>(color_of_line() & 0xFF);
+    }
+    format.append(out, printed_text(line_table[line]), attr, colour);
+    if (out.size() >= OUTPUT_PIECE) {
+      if (!sys::write_output(out)) return false;
+      out.clear();
+    }
+  }
+  return sys::write_output(out);
+}
+
+}  // namespace
+
+int print_log(const CommandLine& command_line) {
+  const char* path = command_line.path;
+  if (path == nullptr) {
+    sys::put_error_line("tarnwick: --print needs the log's path (- for standard input); see 'tarnwick --help'");
+    return REFUSED_STATUS;
+  }
+  switch (open_named_log(path)) {
+    case LogOpening::opened: break;
+    case LogOpening::input_terminal: sys::put_error_line(INPUT_IS_TERMINAL); return REFUSED_STATUS;
+    case LogOpening::failed: return fail("cannot open", path, errno);
+  }
+
+  LoadResult result = LoadResult::loaded;
+  if (log_is_stream) {
+    size_line_table(command_line.lines, -1);
+    result = read_stream();
+  } else {
+    const std::int64_t length = sys::file_length(log_fd);
+    if (length == -1) return fail("cannot take the length of", path, errno);
+    size_line_table(command_line.lines, length);
+    num_lines = lines_to_load(length);
+    result = read_newest_records();
+  }
+  const int read_error = errno;
+  sys::file_close(log_fd);
+  if (result == LoadResult::seek_failed) return fail("cannot seek in", path, read_error);
+
+  const bool written = write_lines(wants_colour(command_line.colour));
+  const int write_error = errno;
+  // The lines read before a failed read are out; the failure still counts.
+  if (result == LoadResult::read_failed) return fail("a read failed in", path, read_error);
+  if (!written) return fail("cannot write the lines of", path, write_error);
+  return 0;
+}

@@ -1,0 +1,73 @@
+#include "log/read_stream.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "sys/file.h"
+
+namespace {
+
+// The slots of a ring that has yet to grow to its size: 1 MiB. A ring of
+// many lines (-n all) doubles from here as the stream goes on.
+constexpr std::int64_t FIRST_SLOTS = 16384;
+// The most bytes asked of one read; a pipe brings less at a time anyway.
+constexpr std::int64_t MOST_AT_ONCE = 1 << 20;
+
+// Whether the `part` bytes of a record cut short by the end of the stream
+// end a line.
+bool ends_in_line_end(const char* record, std::int64_t part) {
+  return part >= 2 && record[part - 2] == '\r' && record[part - 1] == '\n';
+}
+
+}  // namespace
+
+LoadResult read_stream() {
+  // One slot more than the lines kept: the part of a record that the read
+  // is in never overwrites the oldest line kept.
+  const std::int64_t ring_slots = std::int64_t{line_capacity} + 1;
+  std::int64_t slots = std::min(ring_slots, std::max<std::int64_t>(FIRST_SLOTS, MAX_LINES + 1));
+  reserve_line_slots(static_cast<std::int32_t>(slots));
+
+  // The stream's bytes go straight into the ring: byte k of the stream is
+  // byte k of the ring's bytes, modulo their number, so record n is in slot
+  // n modulo the slots once the ring has its size (and in slot n before).
+  char* ring = reinterpret_cast<char*>(line_table);
+  LoadResult result = LoadResult::loaded;
+  std::int64_t total = 0;
+  for (;;) {
+    if (slots < ring_slots && total == slots * RECORD_SIZE) {
+      slots = std::min(ring_slots, slots * 2);
+      reserve_line_slots(static_cast<std::int32_t>(slots));
+      ring = reinterpret_cast<char*>(line_table);
+    }
+    const std::int64_t ring_bytes = slots * RECORD_SIZE;
+    const std::int64_t at = total % ring_bytes;
+    const auto wanted = static_cast<int>(std::min(ring_bytes - at, MOST_AT_ONCE));
+    const int got = sys::file_read_stream(log_fd, ring + at, wanted);
+    if (got < 0) result = LoadResult::read_failed;
+    if (got <= 0) break;
+    total += got;
+  }
+
+  const std::int64_t whole = total / RECORD_SIZE;
+  const std::int64_t part = total % RECORD_SIZE;
+  char* const tail = line_table[whole % slots];
+  const bool tail_is_line = ends_in_line_end(tail, part);
+  const std::int64_t records = whole + (tail_is_line ? 1 : 0);
+  const std::int64_t lines = std::min<std::int64_t>(records, line_capacity);
+  const std::int64_t first = records - lines;
+
+  if (tail_is_line) {
+    // The rules act on its text; its CR LF ends it.
+    end_line(tail, sys::text_mode(tail, static_cast<int>(part) - 2));
+    const std::size_t length = std::strlen(tail);
+    std::memset(tail + length, 0, RECORD_SIZE - length);
+  }
+  for (std::int64_t record = first; record < whole; ++record) make_line_in_place(static_cast<int>(record % slots));
+  // The oldest line kept to slot 0; the ring keeps its order round from it.
+  if (const std::int64_t oldest = first % slots; oldest != 0)
+    std::rotate(ring, ring + oldest * RECORD_SIZE, ring + slots * RECORD_SIZE);
+  num_lines = static_cast<std::int32_t>(lines);
+  return result;
+}

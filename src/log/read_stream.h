@@ -1,0 +1,15 @@
+// Reading the caller log from a stream (a pipe, a FIFO), which can only be
+// read from its start to its end.
+#pragma once
+
+#include "log/load_log.h"
+
+// Reads `log_fd` to its end and leaves the newest `line_capacity` lines in
+// the line table, oldest in slot 0, and their count in `num_lines`. The
+// records are counted from the start of the stream, each under the
+// per-record rules of the load; at the end, a part record is a line when it
+// ends in CR LF (the stream's last line, cut short), else it is left out as
+// a record still being written is. Only the newest lines are held, in a
+// ring, so memory does not grow with the stream. A read that failed leaves
+// the lines read before it.
+LoadResult read_stream();
