@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "log_tail.h"
+#include "print_figures.h"
 #include "report.h"
 #include "runs.h"
 #include "subjects.h"
@@ -215,6 +216,8 @@ int main(int argc, char** argv) {
     }
     print_machine(options, std::cout);
     bench::print_report(sizes, pairs, bounded, instructions ? &*instructions : nullptr, std::cout);
+    bench::print_output_figures(options.viewer, options.logs, options.runs,
+                                std::filesystem::path(options.logs.front().second).parent_path().string(), std::cout);
   } catch (const std::exception& e) {
     std::cerr << "tarnwick-bench: " << e.what() << "\n";
     return 1;

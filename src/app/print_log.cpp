@@ -42,8 +42,14 @@ bool wants_colour(ColourChoice choice) {
 }
 
 // The text of a line as the view shows it, its trailing blanks dropped.
+// Blanks are looked at 8 at a time: most lines end in many.
 std::string_view printed_text(const char* line) {
   std::size_t length = strnlen(line, LINE_TEXT_LEN);
+  constexpr std::uint64_t EIGHT_BLANKS = 0x2020202020202020;
+  for (std::uint64_t eight = 0; length >= 8; length -= 8) {
+    std::memcpy(&eight, line + length - 8, sizeof eight);
+    if (eight != EIGHT_BLANKS) break;
+  }
   while (length > 0 && line[length - 1] == ' ') --length;
   return {line, length};
 }

@@ -8,11 +8,13 @@
 
 namespace {
 
-// The slots of a ring that has yet to grow to its size: 1 MiB. A ring of
+// The fewest slots of a ring, 1 MiB, and those of one that has yet to grow
+// to its size: reads of a pipe are then as large as it brings, and a ring of
 // many lines (-n all) doubles from here as the stream goes on.
 constexpr std::int64_t FIRST_SLOTS = 16384;
-// The most bytes asked of one read; a pipe brings less at a time anyway.
-constexpr std::int64_t MOST_AT_ONCE = 1 << 20;
+// The most bytes asked of one read: what a pipe holds. Larger reads of a
+// pipe only make its writer wait longer for it.
+constexpr std::int64_t MOST_AT_ONCE = 65536;
 
 // Whether the `part` bytes of a record cut short by the end of the stream
 // end a line.
@@ -23,11 +25,12 @@ bool ends_in_line_end(const char* record, std::int64_t part) {
 }  // namespace
 
 LoadResult read_stream() {
-  // One slot more than the lines kept: the part of a record that the read
-  // is in never overwrites the oldest line kept.
-  const std::int64_t ring_slots = std::int64_t{line_capacity} + 1;
-  std::int64_t slots = std::min(ring_slots, std::max<std::int64_t>(FIRST_SLOTS, MAX_LINES + 1));
+  // A slot more than the lines kept at least: the part of a record that the
+  // read is in never overwrites the oldest line kept.
+  const std::int64_t ring_slots = std::max(std::int64_t{line_capacity} + 1, FIRST_SLOTS);
+  std::int64_t slots = FIRST_SLOTS;
   reserve_line_slots(static_cast<std::int32_t>(slots));
+  sys::file_wait_for_stream(log_fd);
 
   // The stream's bytes go straight into the ring: byte k of the stream is
   // byte k of the ring's bytes, modulo their number, so record n is in slot

@@ -202,15 +202,16 @@ bool file_is_stream(int fd) {
   return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
+void file_wait_for_stream(int fd) {
+  pollfd wanted{.fd = fd, .events = POLLIN, .revents = 0};
+  while (::poll(&wanted, 1, -1) == -1 && errno == EINTR) {
+  }
+}
+
 int file_read_stream(int fd, char* buffer, int count) {
   if (buffer == nullptr || count < 0) {
     errno = EINVAL;
     return -1;
-  }
-  // A FIFO opened before any writer reads as ended until one comes; the
-  // wait holds until a writer has written, or has come and gone.
-  pollfd wanted{.fd = fd, .events = POLLIN, .revents = 0};
-  while (::poll(&wanted, 1, -1) == -1 && errno == EINTR) {
   }
   return static_cast<int>(with_retries(Op::read, [&] { return ::read(fd, buffer, static_cast<std::size_t>(count)); }));
 }

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "term/colours.h"
@@ -35,6 +36,18 @@ Sgr sgr_of(std::uint8_t attr) {
 
 constexpr char SGR_RESET[] = "\x1b[m";
 
+// Whether the 16 bytes at `bytes` are all printable ASCII, 0x20 to 0x7E.
+bool all_printable_ascii(const char* bytes) {
+  using Block = signed char __attribute__((vector_size(16)));
+  Block block;
+  std::memcpy(&block, bytes, sizeof block);
+  // As signed bytes, 0x80 and above are negative: below 0x20 too.
+  const Block outside = (block < 0x20) | (block == 0x7F);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &outside, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
 class LocaleLineFormat final : public kit::LineFormat {
  public:
   void start() override {
@@ -49,13 +62,22 @@ class LocaleLineFormat final : public kit::LineFormat {
   void append(std::string& out, std::string_view line, std::uint8_t attr, bool colour) const override {
     if (colour) out.append(sgr_[attr].bytes, sgr_[attr].size);
     const GlyphTable& glyphs = *glyphs_;
+    // Printable ASCII goes out as it is, in runs found 16 bytes at a time:
+    // most lines are nothing else.
     std::size_t plain = 0;  // bytes in front of i that are printable ASCII, written as they are
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+      if (i + 16 <= line.size() && all_printable_ascii(line.data() + i)) {
+        i += 16;
+        continue;
+      }
       const auto byte = static_cast<std::uint8_t>(line[i]);
-      if (byte >= 0x20 && byte < 0x7F) continue;
-      out.append(line.data() + plain, i - plain);
-      out += glyphs[byte].text();
-      plain = i + 1;
+      if (byte < 0x20 || byte >= 0x7F) {
+        out.append(line.data() + plain, i - plain);
+        out += glyphs[byte].text();
+        plain = i + 1;
+      }
+      ++i;
     }
     out.append(line.data() + plain, line.size() - plain);
     if (colour) out += SGR_RESET;
