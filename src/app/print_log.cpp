@@ -20,7 +20,7 @@ namespace {
 constexpr int FAILED_STATUS = 1;
 constexpr int REFUSED_STATUS = 2;
 // Output goes out in pieces of about this size.
-constexpr std::size_t OUTPUT_PIECE = 64 * 1024;
+constexpr std::size_t OUTPUT_PIECE = 16 * 1024;
 
 // One line on standard error: the program, what failed on `path`, and the
 // system's reason.
@@ -59,7 +59,7 @@ bool write_lines(bool colour) {
   kit::LineFormat& format = kit::line_format();
   format.start();
   std::string out;
-  out.reserve(OUTPUT_PIECE + 1024);
+  out.reserve(OUTPUT_PIECE + 256);
   for (std::int32_t line = 0; line < num_lines; ++line) {
     std::uint8_t attr = PLAIN_LINE_ATTR;
     if (colour) {

@@ -3,7 +3,6 @@
 #include <langinfo.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -22,15 +21,25 @@ struct Sgr {
   std::uint8_t size;
 };
 
+// Appends the one or two digits of `n` (0 to 99).
+void put_number(Sgr& sgr, int n) {
+  if (n >= 10) sgr.bytes[sgr.size++] = static_cast<char>('0' + n / 10);
+  sgr.bytes[sgr.size++] = static_cast<char>('0' + n % 10);
+}
+
 Sgr sgr_of(std::uint8_t attr) {
   const AnsiColours colours = ansi_colours(attr);
-  const int foreground = colours.foreground < 8 ? 30 + colours.foreground : 90 + colours.foreground - 8;
-  Sgr sgr{};
-  const int size = colours.background != 0
-                       ? std::snprintf(sgr.bytes, sizeof sgr.bytes, "\x1b[%d;%d%sm", foreground,
-                                       40 + colours.background, colours.blink ? ";5" : "")
-                       : std::snprintf(sgr.bytes, sizeof sgr.bytes, "\x1b[%d%sm", foreground, colours.blink ? ";5" : "");
-  sgr.size = static_cast<std::uint8_t>(size);
+  Sgr sgr{{'\x1b', '['}, 2};
+  put_number(sgr, colours.foreground < 8 ? 30 + colours.foreground : 90 + colours.foreground - 8);
+  if (colours.background != 0) {
+    sgr.bytes[sgr.size++] = ';';
+    put_number(sgr, 40 + colours.background);
+  }
+  if (colours.blink) {
+    sgr.bytes[sgr.size++] = ';';
+    put_number(sgr, 5);
+  }
+  sgr.bytes[sgr.size++] = 'm';
   return sgr;
 }
 
@@ -48,6 +57,21 @@ bool all_printable_ascii(const char* bytes) {
   return (halves[0] | halves[1]) == 0;
 }
 
+// Whether every byte of `text` is printable ASCII, as most lines are: looked
+// at 16 bytes at a time, the last block overlapping the one before it.
+bool printable_ascii(std::string_view text) {
+  if (text.size() < 16) {
+    for (const char c : text) {
+      const auto byte = static_cast<signed char>(c);  // 0x80 and above are negative
+      if (byte < 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+  }
+  for (std::size_t at = 0; at + 16 < text.size(); at += 16)
+    if (!all_printable_ascii(text.data() + at)) return false;
+  return all_printable_ascii(text.data() + text.size() - 16);
+}
+
 class LocaleLineFormat final : public kit::LineFormat {
  public:
   void start() override {
@@ -61,25 +85,20 @@ class LocaleLineFormat final : public kit::LineFormat {
 
   void append(std::string& out, std::string_view line, std::uint8_t attr, bool colour) const override {
     if (colour) out.append(sgr_[attr].bytes, sgr_[attr].size);
-    const GlyphTable& glyphs = *glyphs_;
-    // Printable ASCII goes out as it is, in runs found 16 bytes at a time:
-    // most lines are nothing else.
-    std::size_t plain = 0;  // bytes in front of i that are printable ASCII, written as they are
-    std::size_t i = 0;
-    while (i < line.size()) {
-      if (i + 16 <= line.size() && all_printable_ascii(line.data() + i)) {
-        i += 16;
-        continue;
-      }
-      const auto byte = static_cast<std::uint8_t>(line[i]);
-      if (byte < 0x20 || byte >= 0x7F) {
+    if (printable_ascii(line)) {
+      out.append(line);
+    } else {
+      const GlyphTable& glyphs = *glyphs_;
+      std::size_t plain = 0;  // bytes in front of i that are printable ASCII, written as they are
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(line[i]);
+        if (byte >= 0x20 && byte < 0x7F) continue;
         out.append(line.data() + plain, i - plain);
         out += glyphs[byte].text();
         plain = i + 1;
       }
-      ++i;
+      out.append(line.data() + plain, line.size() - plain);
     }
-    out.append(line.data() + plain, line.size() - plain);
     if (colour) out += SGR_RESET;
     out += '\n';
   }
