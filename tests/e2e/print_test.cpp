@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
 #include <thread>
 
 #include "pty_session.h"
@@ -127,6 +126,30 @@ class FifoWriter {
   std::thread thread_;
 };
 
+// `text` without its SGR sequences (ESC [ digits and semicolons m).
+std::string without_colours(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\x1b[") == 0) {
+      const std::size_t end = text.find_first_not_of("0123456789;", i + 2);
+      if (end != std::string::npos && text[end] == 'm') {
+        i = end;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// `text` with each CR LF as LF, as the terminal's output sends LF.
+std::string without_crs(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text.compare(i, 2, "\r\n") != 0) lines += text[i];
+  return lines;
+}
+
 class PrintTest : public ViewerTest {};
 
 // The same lines whether the log is a file, standard input or a FIFO, with and without -n.
@@ -219,8 +242,7 @@ TEST_P(PrintTest, ColoursAsAskedToAFileAndToATerminal) {
     ASSERT_TRUE(run.wait_for_exit());
     EXPECT_TRUE(exited_with(run, 0));
     EXPECT_FALSE(run.screen().alt_screen_ever()) << "no full screen";
-    std::string output = run.output();  // the terminal puts a CR before each LF
-    output = std::regex_replace(output, std::regex("\r\n"), "\n");
+    const std::string output = without_crs(run.output());  // the terminal puts a CR before each LF
     EXPECT_EQ(output.find(coloured) != std::string::npos, c.to_terminal_coloured) << output;
     EXPECT_EQ(output.find('\x1b') != std::string::npos, c.to_terminal_coloured) << output;
     EXPECT_EQ(run.screen().row_text(1).substr(0, trimmed(1).size()), trimmed(1));
@@ -284,7 +306,7 @@ TEST_P(PrintTest, TheLogsControlBytesNeverReachTheOutput) {
       const PlainRun run = run_plain(viewer(), {colour, "-p", (dir_ / "CALLER").string()}, environment);
       EXPECT_EQ(run.status, 0) << run.err;
       // What is left once the colours are taken out is text and line ends alone.
-      const std::string text = std::regex_replace(run.out, std::regex("\x1b\\[[0-9;]*m"), "");
+      const std::string text = without_colours(run.out);
       const bool utf8 = std::string(locale.locale) == "C.UTF-8";
       for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
