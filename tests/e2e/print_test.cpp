@@ -203,9 +203,26 @@ TEST_P(PrintTest, AStreamsRecordsCountFromItsStart) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, printed(3, 0, 3) + c.last_line);
   }
-  // The ring keeps the newest 700 of a stream many times longer, whatever part ends it.
-  const PlainRun long_run = run_plain(viewer(), {"-p", "-"}, default_environment(), caller_log(5000) + "HALF");
-  EXPECT_EQ(long_run.out, printed(5000, 4300, 5000));
+  // The ring keeps the newest lines of a stream many times longer than it (of 1 MiB, 16384
+  // records, or one more than the lines kept), whatever part ends it; one that grows to its
+  // size as the stream comes in too.
+  const std::string long_log = caller_log(40000);
+  const struct {
+    std::vector<std::string> args;
+    std::string tail;
+    int from;
+  } long_cases[] = {
+      {{"-p", "-"}, "HALF", 39300},
+      {{"-p", "-"}, "LAST\r\n", 39301},
+      {{"-p", "-n", "20000", "-"}, "HALF", 20000},
+      {{"-p", "-n", "20000", "-"}, "LAST\r\n", 20001},
+      {{"-p", "-n", "all", "-"}, "LAST\r\n", 0},
+  };
+  for (const auto& c : long_cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " " + c.tail);
+    const PlainRun run = run_plain(viewer(), c.args, default_environment(), long_log + c.tail);
+    EXPECT_EQ(run.out, printed(40000, c.from, 40000) + (c.tail == "HALF" ? "" : "LAST\n"));
+  }
 }
 
 // Colour: each line in its view attribute, ended at the line's end; auto only on a terminal
