@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "follow.h"
 #include "log_tail.h"
 #include "print_figures.h"
 #include "report.h"
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
     }
     print_machine(options, std::cout);
     bench::print_report(sizes, pairs, bounded, instructions ? &*instructions : nullptr, std::cout);
+    bench::follow_report(options.viewer, options.less, BENCH_NO_NOTIFY_LIB, options.runs, std::cout);
     bench::print_output_figures(options.viewer, options.logs, options.runs, scratch, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "tarnwick-bench: " << e.what() << "\n";

@@ -37,7 +37,10 @@ void size_line_table(std::int64_t lines, std::int64_t length) {
     line_capacity = static_cast<std::int32_t>(lines == ALL_LINES ? MOST_LINES : lines);
     return;
   }
+  // As many lines as are wanted (a follower appends up to them), slots for
+  // those the file has.
   const std::int64_t records = std::max<std::int64_t>(length, 0) / RECORD_SIZE;
   const std::int64_t wanted = lines == ALL_LINES ? MOST_LINES : lines;
-  resize_line_table(static_cast<std::int32_t>(std::min({wanted, records, MOST_LINES})));
+  line_capacity = static_cast<std::int32_t>(wanted);
+  reserve_line_slots(static_cast<std::int32_t>(std::min(wanted, records)));
 }

@@ -14,9 +14,9 @@ enum class LogOpening {
 // a stream, read to its end; any other file is read from its end.
 LogOpening open_named_log(const char* path);
 
-// The line table for -n's `lines` (0 when not given, ALL_LINES): of a file
-// of `length` bytes only as many slots as it has whole records, of a stream
-// as many lines as are to be kept.
+// The line table for -n's `lines` (0 when not given, ALL_LINES): as many
+// lines as are to be kept, and of a file of `length` bytes slots for as many
+// as it has whole records (a stream's ring grows as it is read).
 void size_line_table(std::int64_t lines, std::int64_t length);
 
 // The message of LogOpening::input_terminal.

@@ -89,25 +89,24 @@ int print_log(const CommandLine& command_line) {
     case LogOpening::failed: return fail("cannot open", path, errno);
   }
 
-  LoadResult result = LoadResult::loaded;
+  bool read_failed = false;
   if (log_is_stream) {
     size_line_table(command_line.lines, -1);
-    result = read_stream();
+    read_failed = !read_stream();
   } else {
     const std::int64_t length = sys::file_length(log_fd);
     if (length == -1) return fail("cannot take the length of", path, errno);
     size_line_table(command_line.lines, length);
     num_lines = lines_to_load(length);
-    result = read_newest_records();
+    if (read_newest_records(log_fd, num_lines, &read_failed) == -1) return fail("cannot seek in", path, errno);
   }
   const int read_error = errno;
   sys::file_close(log_fd);
-  if (result == LoadResult::seek_failed) return fail("cannot seek in", path, read_error);
 
   const bool written = write_lines(wants_colour(command_line.colour));
   const int write_error = errno;
   // The lines read before a failed read are out; the failure still counts.
-  if (result == LoadResult::read_failed) return fail("a read failed in", path, read_error);
+  if (read_failed) return fail("a read failed in", path, read_error);
   if (!written) return fail("cannot write the lines of", path, write_error);
   return 0;
 }

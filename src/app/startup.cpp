@@ -12,10 +12,12 @@
 #include "kit/critical.h"
 #include "kit/display.h"
 #include "kit/init.h"
+#include "log/follow_log.h"
 #include "log/load_log.h"
 #include "run/end_program.h"
 #include "sys/console.h"
 #include "sys/file.h"
+#include "sys/watch.h"
 #include "ui/frame.h"
 #include "ui/view.h"
 
@@ -64,8 +66,9 @@ constexpr int REFUSED_STATUS = 2;
 // The options that a run can act on so far; any other is refused as if the
 // program did not know it.
 std::string not_yet_available(const CommandLine& line) {
-  if (line.follow) return "-f/--follow";
   if (!line.matches.empty()) return "-e/--match";
+  if (line.follow && line.print) return "-f/--follow with -p/--print";
+  if (line.follow && line.path && std::strcmp(line.path, "-") == 0) return "-f/--follow of standard input";
   return {};
 }
 
@@ -134,7 +137,12 @@ int run(int argc, char** argv) {
   kit::cursor_hide();
   kit::begin_full_screen();
   draw_frame();
+  // The file as opened, before the load closes it: one renamed over the
+  // path meanwhile is then read afresh once following starts.
+  const sys::FileState loaded = command_line.follow ? sys::handle_state(log_fd) : sys::FileState{};
   load_log();
+  // A FIFO is read to its end at load: there is nothing more to follow.
+  if (command_line.follow && !log_is_stream) start_following(path, loaded);
   run_view();
 }
 

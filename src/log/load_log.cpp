@@ -27,6 +27,7 @@ std::int32_t line_capacity = MAX_LINES;
 int log_fd = -1;
 std::int32_t num_lines = 0;
 bool log_is_stream = false;
+std::int64_t loaded_end = 0;
 
 void clear_line_table() {
   if (line_table != default_table) std::free(line_table);
@@ -52,11 +53,6 @@ void reserve_line_slots(std::int32_t slots) {
   table_slots = slots;
 }
 
-void resize_line_table(std::int32_t capacity) {
-  line_capacity = std::max<std::int32_t>(capacity, 1);
-  reserve_line_slots(line_capacity);
-}
-
 namespace {
 
 constexpr int NOTICE_ATTR = 0xCE;   // blinking yellow on red
@@ -70,9 +66,9 @@ static_assert(sizeof NOTICE_BLANK_ROW == sizeof NOTICE_TEXT_ROW);
 
 // Whether the log of `length` bytes ends in CR LF. A tail that cannot be
 // read is taken to end a record, so the log is read from its end.
-bool ends_in_line_end(std::int64_t length) {
+bool ends_in_line_end(int fd, std::int64_t length) {
   char last[2] = {};
-  if (length < 2 || sys::file_read_at(log_fd, length - 2, last, 2) != 2) return true;
+  if (length < 2 || sys::file_read_at(fd, length - 2, last, 2) != 2) return true;
   return last[0] == '\r' && last[1] == '\n';
 }
 
@@ -84,16 +80,16 @@ bool ends_in_line_end(std::int64_t length) {
 // log is read from its end, so a record appended since start-up is
 // loaded, and one with a part of a record in front still lines up. The
 // length is taken here, not at start-up, for the same reason.
-std::int64_t seek_to_newest_records(int lines) {
+std::int64_t seek_to_newest_records(int fd, int lines) {
   const std::int64_t back = -static_cast<std::int64_t>(lines) * RECORD_SIZE;
   if (lines > 0) {
-    const std::int64_t length = sys::file_length(log_fd);
-    if (length > 0 && length % RECORD_SIZE != 0 && !ends_in_line_end(length)) {
+    const std::int64_t length = sys::file_length(fd);
+    if (length > 0 && length % RECORD_SIZE != 0 && !ends_in_line_end(fd, length)) {
       // Before the start of the file when it has shrunk: a seek failure.
-      return sys::file_seek_start(log_fd, length / RECORD_SIZE * RECORD_SIZE + back);
+      return sys::file_seek_start(fd, length / RECORD_SIZE * RECORD_SIZE + back);
     }
   }
-  return sys::file_seek_end(log_fd, back);
+  return sys::file_seek_end(fd, back);
 }
 
 }  // namespace
@@ -125,8 +121,7 @@ bool plain_line(const char* record) {
 
 }  // namespace
 
-void make_line_in_place(int slot) {
-  char* record = line_table[slot];
+void make_line_in_place(char* record) {
   if (plain_line(record)) {
     std::memset(record + LINE_TEXT_LEN, 0, RECORD_SIZE - LINE_TEXT_LEN);
     return;
@@ -134,6 +129,11 @@ void make_line_in_place(int slot) {
   end_line(record, sys::text_mode(record, RECORD_SIZE));
   const std::size_t length = std::strlen(record);
   std::memset(record + length, 0, RECORD_SIZE - length);
+}
+
+std::int64_t first_byte_after_records(int fd, std::int64_t length) {
+  if (length % RECORD_SIZE != 0 && !ends_in_line_end(fd, length)) return length / RECORD_SIZE * RECORD_SIZE;
+  return length;
 }
 
 void advise_log_tail(std::int64_t length) {
@@ -151,43 +151,9 @@ constexpr int RECORDS_AT_ONCE = 8192;
 
 }  // namespace
 
-// The newest records come straight into the table, one record in each
-// slot, and the rules act on each slot's own 64 bytes, so a damaged record
-// never moves or blanks another. The loader stops once every counted slot
-// is filled: records the board appends meanwhile would not be shown anyway.
-LoadResult read_newest_records() {
-  // A count outside the table would overrun it; the start-up never sets one.
-  const int lines = std::clamp<std::int32_t>(num_lines, 0, line_capacity);
-  if (seek_to_newest_records(lines) == -1) return LoadResult::seek_failed;
-
-  int read_at_once = 0;
-  while (read_at_once < lines) {
-    const int wanted = std::min(lines - read_at_once, RECORDS_AT_ONCE);
-    const int got = sys::file_read_records(log_fd, line_table[read_at_once], wanted, RECORD_SIZE);
-    for (int slot = read_at_once; slot < read_at_once + got; ++slot) make_line_in_place(slot);
-    read_at_once += got;
-    if (got < wanted) break;
-  }
-  // A slot that the reads did not fill may hold a part of a record.
-  if (read_at_once < lines)
-    std::memset(line_table[read_at_once], 0, static_cast<std::size_t>(lines - read_at_once) * RECORD_SIZE);
-
-  // What those reads did not bring (one failed or stopped short), record by
-  // record: a failure then meets the critical-error prompt on its own
-  // record, and a record cut short by the end of the file is read as far
-  // as it goes.
-  char record[RECORD_SIZE];
-  for (int slot = read_at_once; slot < lines; ++slot) {
-    const sys::TextRead read = sys::file_read_text(log_fd, record, RECORD_SIZE);
-    if (read.taken < 0) return LoadResult::read_failed;
-    if (read.taken == 0) break;  // the end of the file
-    end_line(record, read.delivered);
-    std::strcpy(line_table[slot], record);
-  }
-  return LoadResult::loaded;
-}
-
 // Fills the line table with the newest records of the log, oldest in slot 0.
+// The loader stops once every counted slot is filled: records the board
+// appends meanwhile would not be shown anyway.
 void load_log() {
   kit::set_window_attr(NOTICE_ATTR);
   kit::window_goto(NOTICE_ROW, 1);
@@ -197,13 +163,57 @@ void load_log() {
   // On a slow share the reads take a while: the notice is seen meanwhile.
   kit::show_screen();
 
-  const LoadResult result = log_is_stream ? read_stream() : read_newest_records();
-  if (result == LoadResult::seek_failed) {
-    // The run goes on with an empty table; the message stays on screen.
-    kit::window_puts_centred("Seek error while loading buffer!!");
-    return;
+  if (log_is_stream) {
+    read_stream();
+    loaded_end = -1;  // a stream has no offset to go on from
+  } else {
+    loaded_end = read_newest_records(log_fd, num_lines);
+    if (loaded_end == -1) {
+      // The run goes on with an empty table; the message stays on screen.
+      kit::window_puts_centred("Seek error while loading buffer!!");
+      return;
+    }
   }
 
   sys::file_close(log_fd);
   kit::clear_window(CLEARED_ATTR);
+}
+
+std::int64_t read_newest_records(int fd, std::int32_t count, bool* read_failed) {
+  // A count outside the table would overrun it; the start-up never sets one.
+  const int lines = std::clamp<std::int32_t>(count, 0, line_capacity);
+
+  const std::int64_t start = seek_to_newest_records(fd, lines);
+  if (start == -1) return -1;
+
+  // The newest records come straight into the table, one record in each
+  // slot, and the rules act on each slot's own 64 bytes, so a damaged
+  // record never moves or blanks another.
+  int read_at_once = 0;
+  while (read_at_once < lines) {
+    const int wanted = std::min(lines - read_at_once, RECORDS_AT_ONCE);
+    const int got = sys::file_read_records(fd, line_table[read_at_once], wanted, RECORD_SIZE);
+    for (int slot = read_at_once; slot < read_at_once + got; ++slot) make_line_in_place(line_table[slot]);
+    read_at_once += got;
+    if (got < wanted) break;
+  }
+  // A slot that the reads did not fill may hold a part of a record.
+  if (read_at_once < lines)
+    std::memset(line_table[read_at_once], 0, static_cast<std::size_t>(lines - read_at_once) * RECORD_SIZE);
+  std::int64_t end = start + std::int64_t{read_at_once} * RECORD_SIZE;
+
+  // What those reads did not bring (one failed or stopped short), record by
+  // record: a failure then meets the critical-error prompt on its own
+  // record, and a record cut short by the end of the file is read as far
+  // as it goes.
+  char record[RECORD_SIZE];
+  for (int slot = read_at_once; slot < lines; ++slot) {
+    const sys::TextRead read = sys::file_read_text(fd, record, RECORD_SIZE);
+    if (read.taken < 0 && read_failed != nullptr) *read_failed = true;
+    if (read.taken <= 0) break;  // the end of the file, or a read that failed
+    end_line(record, read.delivered);
+    std::strcpy(line_table[slot], record);
+    end += read.taken;
+  }
+  return end;
 }

@@ -17,12 +17,10 @@ extern std::int32_t line_capacity;
 // Every slot an empty line again, the table of MAX_LINES (the table as at
 // program start).
 void clear_line_table();
-// Makes the table keep `capacity` lines (at least 1), the lines it holds
-// kept in their slots as far as they fit. Memory for a slot is taken only
-// as a line comes into it; none left ends the run with the kit's refusal.
-void resize_line_table(std::int32_t capacity);
-// Makes room for `slots` slots at least, line_capacity unchanged: for a
-// loader that needs a slot more than it keeps.
+// Makes room for `slots` slots at least (line_capacity, which -n sets, is
+// unchanged), the lines in the table kept in their slots. Memory for a slot
+// is taken only as a line comes into it; none left ends the run with the
+// kit's refusal.
 void reserve_line_slots(std::int32_t slots);
 
 // The open caller log, and the number of newest whole records to load from
@@ -37,18 +35,27 @@ extern bool log_is_stream;
 // log and clears the log window.
 void load_log();
 
-enum class LoadResult { loaded, seek_failed, read_failed };
-// What load_log reads, without the notice and the close: the newest
-// `num_lines` records of `log_fd` into the line table. A read that failed
-// leaves the lines before it.
-LoadResult read_newest_records();
+// Where in the file the records that load_log read end: where a follower
+// of the log goes on reading; -1 after the seek failed, or for a stream.
+extern std::int64_t loaded_end;
 
+// Reads the newest `count` (0 to line_capacity) whole records of `fd` into
+// the table, each by the rules above, and leaves the handle open; the
+// offset where they end, or -1 when the seek to them failed. A read that
+// failed leaves the lines before it, and sets `read_failed` when given.
+// load_log's reading, also used to read a log afresh.
+std::int64_t read_newest_records(int fd, std::int32_t count, bool* read_failed = nullptr);
 // The line of a record whose rules left `delivered` bytes of data at its
 // start: the first 62 bytes, up to a NUL among them.
 void end_line(char* record, int delivered);
-// Makes the line of the record that came into `slot` itself, under the
-// per-record rules; the bytes behind it are zeros.
-void make_line_in_place(int slot);
+// Makes the line of a 64-byte record in place, by the rules of a record read
+// at load: the first 62 bytes under the text-mode rules, up to a NUL; the
+// bytes behind the line are zeros.
+void make_line_in_place(char* record);
+// The offset behind the last whole record of `fd`'s `length` bytes: a
+// log that is no whole number of records long and does not end in CR LF
+// ends in a record still being written, which is left for later.
+std::int64_t first_byte_after_records(int fd, std::int64_t length);
 
 // Tells the system that the records load_log will read, those at the end of
 // the `length` bytes of `log_fd`, are wanted soon: a slow share can fetch

@@ -24,7 +24,7 @@ bool ends_in_line_end(const char* record, std::int64_t part) {
 
 }  // namespace
 
-LoadResult read_stream() {
+bool read_stream() {
   // A slot more than the lines kept at least: the part of a record that the
   // read is in never overwrites the oldest line kept.
   const std::int64_t ring_slots = std::max(std::int64_t{line_capacity} + 1, FIRST_SLOTS);
@@ -36,7 +36,7 @@ LoadResult read_stream() {
   // byte k of the ring's bytes, modulo their number, so record n is in slot
   // n modulo the slots once the ring has its size (and in slot n before).
   char* ring = reinterpret_cast<char*>(line_table);
-  LoadResult result = LoadResult::loaded;
+  bool read_all = true;
   std::int64_t total = 0;
   for (;;) {
     if (slots < ring_slots && total == slots * RECORD_SIZE) {
@@ -48,7 +48,7 @@ LoadResult read_stream() {
     const std::int64_t at = total % ring_bytes;
     const auto wanted = static_cast<int>(std::min(ring_bytes - at, MOST_AT_ONCE));
     const int got = sys::file_read_stream(log_fd, ring + at, wanted);
-    if (got < 0) result = LoadResult::read_failed;
+    if (got < 0) read_all = false;
     if (got <= 0) break;
     total += got;
   }
@@ -67,10 +67,10 @@ LoadResult read_stream() {
     const std::size_t length = std::strlen(tail);
     std::memset(tail + length, 0, RECORD_SIZE - length);
   }
-  for (std::int64_t record = first; record < whole; ++record) make_line_in_place(static_cast<int>(record % slots));
+  for (std::int64_t record = first; record < whole; ++record) make_line_in_place(line_table[record % slots]);
   // The oldest line kept to slot 0; the ring keeps its order round from it.
   if (const std::int64_t oldest = first % slots; oldest != 0)
     std::rotate(ring, ring + oldest * RECORD_SIZE, ring + slots * RECORD_SIZE);
   num_lines = static_cast<std::int32_t>(lines);
-  return result;
+  return read_all;
 }

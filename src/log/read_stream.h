@@ -10,6 +10,6 @@
 // per-record rules of the load; at the end, a part record is a line when it
 // ends in CR LF (the stream's last line, cut short), else it is left out as
 // a record still being written is. Only the newest lines are held, in a
-// ring, so memory does not grow with the stream. A read that failed leaves
-// the lines read before it.
-LoadResult read_stream();
+// ring, so memory does not grow with the stream. False when a read failed:
+// the lines read before it are kept.
+bool read_stream();

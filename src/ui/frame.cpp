@@ -1,5 +1,8 @@
 #include "ui/frame.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "kit/screen.h"
 
 namespace {
@@ -29,6 +32,30 @@ constexpr BorderText KEY_HINT{" ALT-H = HELP ", kit::BORDER_BOTTOM, 25, KEY_ATTR
 
 void put(const BorderText& t) { kit::border_text(t.text, t.place, t.offset, t.attr); }
 
+// The border's own line, which a notice covers.
+constexpr char BORDER_LINE = '\xC4';
+constexpr int LOG_WINDOW_WIDTH = LOG_WINDOW.right - LOG_WINDOW.left + 1;
+
+// The notice on the log window's top border, centred: empty when none.
+char border_notice[LOG_WINDOW_WIDTH - 1] = "";
+enum class Notice { none, waiting, reloaded };
+Notice notice_shown = Notice::none;
+
+void put_border_notice(Notice kind, const char* text) {
+  notice_shown = kind;
+  if (std::strcmp(text, border_notice) == 0) return;
+  const int old_length = static_cast<int>(std::strlen(border_notice));
+  if (old_length > 0) {
+    char line[sizeof border_notice];
+    std::memset(line, BORDER_LINE, static_cast<std::size_t>(old_length));
+    line[old_length] = '\0';
+    kit::border_text(line, kit::BORDER_TOP, (LOG_WINDOW_WIDTH - old_length) / 2, LOG_BORDER_ATTR);
+  }
+  std::snprintf(border_notice, sizeof border_notice, "%s", text);
+  const int length = static_cast<int>(std::strlen(border_notice));
+  if (length > 0) kit::border_text(border_notice, kit::BORDER_TOP, (LOG_WINDOW_WIDTH - length) / 2, KEY_ATTR);
+}
+
 }  // namespace
 
 void draw_frame() {
@@ -41,3 +68,18 @@ void draw_frame() {
   kit::window_shadow(1, SHADOW_ATTR);
   put(KEY_HINT);
 }
+
+void show_lines_waiting(int count) {
+  if (count <= 0) {
+    // Only the count goes: a reload notice stays.
+    if (notice_shown == Notice::waiting) put_border_notice(Notice::none, "");
+    return;
+  }
+  char text[sizeof border_notice];
+  std::snprintf(text, sizeof text, " HOME = %d NEW LINE%s ", count, count == 1 ? "" : "S");
+  put_border_notice(Notice::waiting, text);
+}
+
+void show_log_reloaded() { put_border_notice(Notice::reloaded, " LOG RELOADED "); }
+
+void clear_border_notice() { put_border_notice(Notice::none, ""); }

@@ -16,3 +16,11 @@ constexpr int KEY_ATTR = 0x4E;
 
 // Paints the frame and opens the log window, which stays active.
 void draw_frame();
+
+// While the log is followed, the log window's top border tells what came
+// in: how many newer lines wait above the view (" HOME = 12 NEW LINES "),
+// or that the log was read afresh (" LOG RELOADED "). One notice at a time,
+// each in place of the other; nothing is drawn while there is none.
+void show_lines_waiting(int count);  // 0 takes the count away
+void show_log_reloaded();
+void clear_border_notice();

@@ -4,7 +4,10 @@
 // file whose name ends in ".cut" is a share that answers in part and then
 // drops a request: its first read of more than 20 records and 30 bytes
 // brings only those, and its first seek back from where that left it fails
-// with an I/O error.
+// with an I/O error. For a followed log, the first positioned read at or
+// past the offset that FAILING_PREAD_FROM names, of a file whose name ends
+// in ".peio", fails, and as many after it as FAILING_PREAD_COUNT says (1
+// when not set).
 #include <dlfcn.h>
 #include <errno.h>
 #include <sys/types.h>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -72,3 +76,22 @@ extern "C" off_t lseek64(int fd, off_t offset, int whence) {
   static const auto real_lseek = next_definition<SeekFn>("lseek64");
   return fails_seek_back(fd, offset, whence) ? -1 : real_lseek(fd, offset, whence);
 }
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+  static const auto real_pread = next_definition<PreadFn>("pread64");
+  static long failures_left = [] {
+    const char* times = std::getenv("FAILING_PREAD_COUNT");
+    return times != nullptr ? std::atol(times) : 1L;
+  }();
+  const char* from = std::getenv("FAILING_PREAD_FROM");
+  if (failures_left > 0 && from != nullptr && offset >= std::atoll(from) && names_end_in(fd, ".peio")) {
+    --failures_left;
+    errno = EIO;
+    return -1;
+  }
+  return real_pread(fd, buffer, count, offset);
+}
+
+// What a build without 64-bit file offsets calls.
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) { return pread64(fd, buffer, count, offset); }
