@@ -10,10 +10,12 @@
 #include "app/startup.h"
 #include "kit/line_format.h"
 #include "log/color_of_line.h"
+#include "log/follow_log.h"
 #include "log/load_log.h"
 #include "log/read_stream.h"
 #include "sys/console.h"
 #include "sys/file.h"
+#include "sys/watch.h"
 
 namespace {
 
@@ -54,13 +56,13 @@ std::string_view printed_text(const char* line) {
   return {line, length};
 }
 
-// Writes the lines of the table, oldest first; false when the output failed.
-bool write_lines(bool colour) {
+// Writes lines `from` to num_lines - 1 of the table, oldest first; false
+// when the output failed.
+bool write_lines(bool colour, std::int32_t from = 0) {
   kit::LineFormat& format = kit::line_format();
-  format.start();
   std::string out;
   out.reserve(OUTPUT_PIECE + 256);
-  for (std::int32_t line = 0; line < num_lines; ++line) {
+  for (std::int32_t line = from; line < num_lines; ++line) {
     std::uint8_t attr = PLAIN_LINE_ATTR;
     if (colour) {
       color_line = line;
@@ -73,6 +75,26 @@ bool write_lines(bool colour) {
     }
   }
   return sys::write_output(out);
+}
+
+// -f: whole records as the board appends them, like tail -f; a log read
+// afresh (emptied, replaced) is said on standard error and printed whole.
+// Ends only when the output fails.
+int follow_printing(const char* path, const sys::FileState& loaded, bool colour) {
+  if (!start_following(path, loaded)) {
+    sys::put_error_line(("tarnwick: cannot watch " + sys::path_in_message(path)).c_str());
+    return FAILED_STATUS;
+  }
+  for (;;) {
+    sys::wait_for_any(follow_descriptors());
+    const LogChanges changes = take_log_changes();
+    if (changes.reloaded) {
+      sys::put_error_line(("tarnwick: " + sys::path_in_message(path) + " was emptied or replaced: read afresh").c_str());
+    }
+    if (!changes.reloaded && changes.appended == 0) continue;
+    const std::int32_t from = changes.reloaded ? 0 : num_lines - changes.appended;
+    if (!write_lines(colour, from)) return fail("cannot write the lines of", path, errno);
+  }
 }
 
 }  // namespace
@@ -90,6 +112,7 @@ int print_log(const CommandLine& command_line) {
   }
 
   bool read_failed = false;
+  sys::FileState loaded;
   if (log_is_stream) {
     size_line_table(command_line.lines, -1);
     read_failed = !read_stream();
@@ -98,15 +121,20 @@ int print_log(const CommandLine& command_line) {
     if (length == -1) return fail("cannot take the length of", path, errno);
     size_line_table(command_line.lines, length);
     num_lines = lines_to_load(length);
-    if (read_newest_records(log_fd, num_lines, &read_failed) == -1) return fail("cannot seek in", path, errno);
+    loaded = sys::handle_state(log_fd);
+    loaded_end = read_newest_records(log_fd, num_lines, &read_failed);
+    if (loaded_end == -1) return fail("cannot seek in", path, errno);
   }
   const int read_error = errno;
   sys::file_close(log_fd);
 
-  const bool written = write_lines(wants_colour(command_line.colour));
+  const bool colour = wants_colour(command_line.colour);
+  kit::line_format().start();
+  const bool written = write_lines(colour);
   const int write_error = errno;
   // The lines read before a failed read are out; the failure still counts.
   if (read_failed) return fail("a read failed in", path, read_error);
   if (!written) return fail("cannot write the lines of", path, write_error);
+  if (command_line.follow && !log_is_stream) return follow_printing(path, loaded, colour);
   return 0;
 }

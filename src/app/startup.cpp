@@ -67,7 +67,6 @@ constexpr int REFUSED_STATUS = 2;
 // program did not know it.
 std::string not_yet_available(const CommandLine& line) {
   if (!line.matches.empty()) return "-e/--match";
-  if (line.follow && line.print) return "-f/--follow with -p/--print";
   if (line.follow && line.path && std::strcmp(line.path, "-") == 0) return "-f/--follow of standard input";
   return {};
 }

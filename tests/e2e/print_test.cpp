@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
 #include "pty_session.h"
@@ -340,6 +341,32 @@ TEST_P(PrintTest, TheLogsControlBytesNeverReachTheOutput) {
       EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << "every record one line";
     }
   }
+}
+
+// -f: whole records as they are appended, like tail -f, a part record once it is whole, and a
+// log emptied and written again read afresh, which standard error says.
+TEST_P(PrintTest, FollowPrintsRecordsAsTheyAreAppended) {
+  const auto log = write_log("CALLER", caller_record("OLD 0") + caller_record("OLD 1"));
+  PtySession run(viewer(), {.args = {"-p", "-f", log.string()}, .stderr_file = dir_ / "stderr"});
+  const auto row_is = [&](int row, const std::string& text) {
+    return run.wait_until([&] { return run.screen().row_text(row).starts_with(text + " "); });
+  };
+  ASSERT_TRUE(row_is(1, "OLD 1")) << run.screen().dump();
+  const auto append = [&](const std::string& bytes) {
+    std::ofstream(log, std::ios::binary | std::ios::app) << bytes;
+  };
+  const std::string next = caller_record("NEW 2");
+  append(caller_record("NEW 1") + next.substr(0, 30));
+  ASSERT_TRUE(row_is(2, "NEW 1")) << run.screen().dump();
+  EXPECT_TRUE(run.screen().row_text(3).find_first_not_of(' ') == std::string::npos) << "a part record waits";
+  append(next.substr(30));
+  ASSERT_TRUE(row_is(3, "NEW 2")) << run.screen().dump();
+  write_file(log, caller_record("AFRESH 0"));
+  ASSERT_TRUE(row_is(4, "AFRESH 0")) << run.screen().dump();
+  EXPECT_NE(read_file(dir_ / "stderr").find("read afresh"), std::string::npos);
+  EXPECT_TRUE(run.running());
+  run.send_signal(SIGTERM);
+  ASSERT_TRUE(run.wait_for_exit());
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, PrintTest, ::testing::ValuesIn(viewers()), viewer_name);
