@@ -81,11 +81,15 @@ bool write_lines(bool colour, std::int32_t from = 0) {
 // afresh (emptied, replaced) is said on standard error and printed whole.
 // Ends only when the output fails.
 int follow_printing(const char* path, const sys::FileState& loaded, bool colour) {
-  if (!start_following(path, loaded)) {
+  if (log_is_stream) {
+    if (stream_ended) return 0;
+    start_following_stream(log_fd);
+  } else if (!start_following(path, loaded)) {
     sys::put_error_line(("tarnwick: cannot watch " + sys::path_in_message(path)).c_str());
     return FAILED_STATUS;
   }
-  for (;;) {
+  // A stream is followed to its end; a file until the output fails.
+  while (!follow_descriptors().empty()) {
     sys::wait_for_any(follow_descriptors());
     const LogChanges changes = take_log_changes();
     if (changes.reloaded) {
@@ -95,6 +99,7 @@ int follow_printing(const char* path, const sys::FileState& loaded, bool colour)
     const std::int32_t from = changes.reloaded ? 0 : num_lines - changes.appended;
     if (!write_lines(colour, from)) return fail("cannot write the lines of", path, errno);
   }
+  return 0;
 }
 
 }  // namespace
@@ -115,7 +120,7 @@ int print_log(const CommandLine& command_line) {
   sys::FileState loaded;
   if (log_is_stream) {
     size_line_table(command_line.lines, -1);
-    read_failed = !read_stream();
+    read_failed = !read_stream(command_line.follow);
   } else {
     const std::int64_t length = sys::file_length(log_fd);
     if (length == -1) return fail("cannot take the length of", path, errno);
@@ -126,7 +131,8 @@ int print_log(const CommandLine& command_line) {
     if (loaded_end == -1) return fail("cannot seek in", path, errno);
   }
   const int read_error = errno;
-  sys::file_close(log_fd);
+  // A stream that is followed stays open for its follower.
+  if (!(log_is_stream && command_line.follow && !stream_ended)) sys::file_close(log_fd);
 
   const bool colour = wants_colour(command_line.colour);
   kit::line_format().start();
@@ -135,6 +141,6 @@ int print_log(const CommandLine& command_line) {
   // The lines read before a failed read are out; the failure still counts.
   if (read_failed) return fail("a read failed in", path, read_error);
   if (!written) return fail("cannot write the lines of", path, write_error);
-  if (command_line.follow && !log_is_stream) return follow_printing(path, loaded, colour);
+  if (command_line.follow) return follow_printing(path, loaded, colour);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "kit/init.h"
 #include "log/follow_log.h"
 #include "log/load_log.h"
+#include "log/read_stream.h"
 #include "run/end_program.h"
 #include "sys/console.h"
 #include "sys/file.h"
@@ -67,7 +68,6 @@ constexpr int REFUSED_STATUS = 2;
 // program did not know it.
 std::string not_yet_available(const CommandLine& line) {
   if (!line.matches.empty()) return "-e/--match";
-  if (line.follow && line.path && std::strcmp(line.path, "-") == 0) return "-f/--follow of standard input";
   return {};
 }
 
@@ -139,9 +139,14 @@ int run(int argc, char** argv) {
   // The file as opened, before the load closes it: one renamed over the
   // path meanwhile is then read afresh once following starts.
   const sys::FileState loaded = command_line.follow ? sys::handle_state(log_fd) : sys::FileState{};
+  follow_stream = command_line.follow && log_is_stream;
   load_log();
-  // A FIFO is read to its end at load: there is nothing more to follow.
-  if (command_line.follow && !log_is_stream) start_following(path, loaded);
+  if (follow_stream) {
+    // A stream that has not ended at load is read on as it grows.
+    if (!stream_ended) start_following_stream(log_fd);
+  } else if (command_line.follow) {
+    start_following(path, loaded);
+  }
   run_view();
 }
 

@@ -164,8 +164,13 @@ void load_log() {
   kit::show_screen();
 
   if (log_is_stream) {
-    read_stream();
+    read_stream(follow_stream);
     loaded_end = -1;  // a stream has no offset to go on from
+    if (!stream_ended) {
+      // Its follower reads on from here.
+      kit::clear_window(CLEARED_ATTR);
+      return;
+    }
   } else {
     loaded_end = read_newest_records(log_fd, num_lines);
     if (loaded_end == -1) {

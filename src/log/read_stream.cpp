@@ -24,7 +24,12 @@ bool ends_in_line_end(const char* record, std::int64_t part) {
 
 }  // namespace
 
-bool read_stream() {
+bool stream_ended = false;
+char stream_part[RECORD_SIZE];
+int stream_part_size = 0;
+bool follow_stream = false;
+
+bool read_stream(bool until_quiet) {
   // A slot more than the lines kept at least: the part of a record that the
   // read is in never overwrites the oldest line kept.
   const std::int64_t ring_slots = std::max(std::int64_t{line_capacity} + 1, FIRST_SLOTS);
@@ -37,6 +42,7 @@ bool read_stream() {
   // n modulo the slots once the ring has its size (and in slot n before).
   char* ring = reinterpret_cast<char*>(line_table);
   bool read_all = true;
+  bool quiet = false;
   std::int64_t total = 0;
   for (;;) {
     if (slots < ring_slots && total == slots * RECORD_SIZE) {
@@ -51,12 +57,19 @@ bool read_stream() {
     if (got < 0) read_all = false;
     if (got <= 0) break;
     total += got;
+    if (until_quiet && !sys::file_stream_ready(log_fd)) {
+      quiet = true;
+      break;
+    }
   }
+  stream_ended = !quiet;
 
   const std::int64_t whole = total / RECORD_SIZE;
   const std::int64_t part = total % RECORD_SIZE;
   char* const tail = line_table[whole % slots];
-  const bool tail_is_line = ends_in_line_end(tail, part);
+  const bool tail_is_line = !quiet && ends_in_line_end(tail, part);
+  stream_part_size = quiet ? static_cast<int>(part) : 0;
+  std::memcpy(stream_part, tail, static_cast<std::size_t>(stream_part_size));
   const std::int64_t records = whole + (tail_is_line ? 1 : 0);
   const std::int64_t lines = std::min<std::int64_t>(records, line_capacity);
   const std::int64_t first = records - lines;

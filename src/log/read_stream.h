@@ -12,4 +12,15 @@
 // a record still being written is. Only the newest lines are held, in a
 // ring, so memory does not grow with the stream. False when a read failed:
 // the lines read before it are kept.
-bool read_stream();
+// With `until_quiet` (a stream that is followed) the read stops as soon as
+// the stream has nothing more for it at once; a record it has begun waits in
+// stream_part for the follower, and stream_ended says whether it ended.
+bool read_stream(bool until_quiet = false);
+
+// Whether the stream read last has ended.
+extern bool stream_ended;
+// The bytes of a record that a stream read until quiet has begun.
+extern char stream_part[RECORD_SIZE];
+extern int stream_part_size;
+// Whether load_log reads its stream until quiet, to be followed.
+extern bool follow_stream;

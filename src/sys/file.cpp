@@ -248,6 +248,14 @@ void file_wait_for_stream(int fd) {
   }
 }
 
+bool file_stream_ready(int fd) {
+  pollfd wanted{.fd = fd, .events = POLLIN, .revents = 0};
+  int ready = 0;
+  while ((ready = ::poll(&wanted, 1, 0)) == -1 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
 int file_read_stream(int fd, char* buffer, int count) {
   if (buffer == nullptr || count < 0) {
     errno = EINVAL;

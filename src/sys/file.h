@@ -17,6 +17,8 @@ bool file_is_stream(int fd);
 // any writer reads as ended until one comes: this waits for one that has
 // written, or has come and gone.
 void file_wait_for_stream(int fd);
+// Whether a read of a stream would not wait: it has bytes, or has ended.
+bool file_stream_ready(int fd);
 // Reads up to `count` bytes of a stream into `buffer`, waiting for them:
 // the bytes read, 0 at the stream's end, -1 when the read failed. An I/O
 // error meets the critical-error prompt; Ignore counts as Cancel, since

@@ -369,6 +369,17 @@ TEST_P(PrintTest, FollowPrintsRecordsAsTheyAreAppended) {
   ASSERT_TRUE(run.wait_for_exit());
 }
 
+// -f on a stream: the newest 700 of what came before the first quiet moment, then each record
+// as it comes, to the stream's end, where the run ends. How much came before that moment is
+// the pipe's affair: the output is a tail of the stream at least 700 lines long.
+TEST_P(PrintTest, FollowPrintsAStreamToItsEnd) {
+  const PlainRun run = run_plain(viewer(), {"-p", "-f", "-"}, default_environment(), caller_log(900) + "LAST\r\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string whole = printed(900, 0, 900) + "LAST\n";
+  EXPECT_TRUE(whole.ends_with(run.out)) << run.out;
+  EXPECT_TRUE(run.out.ends_with(printed(900, 201, 900) + "LAST\n")) << run.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Viewers, PrintTest, ::testing::ValuesIn(viewers()), viewer_name);
 
 // The view of more lines than 700, and of a log from a pipe or a FIFO, through the pty rig.
@@ -454,6 +465,28 @@ TEST_P(MoreLinesTest, ALogFromAPipeIsViewedWithKeysFromTheTerminal) {
   ASSERT_TRUE(run.wait_for_exit());
   EXPECT_TRUE(exited_with(run, 0));
   EXPECT_TRUE(terminal_given_back(run));
+}
+
+// -f on standard input: the view goes on reading the stream as it grows, new lines at the top.
+TEST_P(MoreLinesTest, AFollowedPipeComesInAsItGrows) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  PtySession run(viewer(), {.args = {"-f", "-"}, .stdin_fd = pipe_ends[0]});
+  close(pipe_ends[0]);
+  const std::string log = caller_log(30);
+  ASSERT_EQ(write(pipe_ends[1], log.data(), 64 * 25), 64 * 25);
+  ASSERT_TRUE(shows(run, 0, 30, 24));
+  ASSERT_EQ(write(pipe_ends[1], log.data() + 64 * 25, 64 * 4 + 10), 64 * 4 + 10);
+  ASSERT_TRUE(shows(run, 0, 30, 28));
+  EXPECT_TRUE(shows(run, 18, 30, 10));
+  ASSERT_EQ(write(pipe_ends[1], log.data() + 64 * 29 + 10, 54), 54);
+  ASSERT_TRUE(shows(run, 0, 30, 29)) << "the record written in two parts";
+  close(pipe_ends[1]);
+  run.send("\x1b[F");
+  ASSERT_TRUE(shows(run, 18, 30, 0));
+  run.send("\x1bx");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_TRUE(exited_with(run, 0));
 }
 
 TEST_P(MoreLinesTest, AFifoIsViewedAsItsWriterEndsIt) {
