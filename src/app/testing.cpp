@@ -14,6 +14,7 @@ void reset_program() {
   saved_screen = nullptr;
   log_fd = -1;
   num_lines = 0;
+  log_is_stream = false;
   cur_line = 0;
   color_line = 0;
   line_attr = PLAIN_LINE_ATTR;

@@ -2,19 +2,56 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "kit/display.h"
 #include "kit/screen.h"
 #include "kit/window.h"
+#include "log/read_stream.h"
 #include "sys/file.h"
 
-char line_table[MAX_LINES][RECORD_SIZE];
+namespace {
+
+// The table of every run that keeps MAX_LINES lines or fewer.
+char default_table[MAX_LINES][RECORD_SIZE];
+// The slots of line_table: MAX_LINES for default_table, else those of the
+// block that was allocated for it.
+std::int32_t table_slots = MAX_LINES;
+
+}  // namespace
+
+char (*line_table)[RECORD_SIZE] = default_table;
+std::int32_t line_capacity = MAX_LINES;
 int log_fd = -1;
 std::int32_t num_lines = 0;
+bool log_is_stream = false;
 std::int64_t loaded_end = 0;
 
-void clear_line_table() { std::memset(line_table, 0, sizeof line_table); }
+void clear_line_table() {
+  if (line_table != default_table) std::free(line_table);
+  line_table = default_table;
+  table_slots = MAX_LINES;
+  line_capacity = MAX_LINES;
+  std::memset(default_table, 0, sizeof default_table);
+}
+
+void reserve_line_slots(std::int32_t slots) {
+  if (slots <= table_slots) return;
+  // A block of this size comes straight from the system, zeroed, and realloc
+  // moves its pages rather than their bytes: a slot costs memory only once
+  // a line is read into it.
+  void* block = line_table == default_table ? std::calloc(static_cast<std::size_t>(slots), RECORD_SIZE)
+                                            : std::realloc(line_table, static_cast<std::size_t>(slots) * RECORD_SIZE);
+  if (block == nullptr) throw std::bad_alloc();
+  auto* table = static_cast<char(*)[RECORD_SIZE]>(block);
+  // The slots added behind the old ones are not cleared, which would take
+  // their memory at once: the loaders fill every slot they count.
+  if (line_table == default_table) std::memcpy(table, default_table, sizeof default_table);
+  line_table = table;
+  table_slots = slots;
+}
 
 namespace {
 
@@ -55,9 +92,11 @@ std::int64_t seek_to_newest_records(int fd, int lines) {
   return sys::file_seek_end(fd, back);
 }
 
-// The line of a record whose rules left `delivered` bytes of data at its
-// start: the first 62 bytes, up to a NUL among them.
+}  // namespace
+
 void end_line(char* record, int delivered) { record[std::min(delivered, LINE_TEXT_LEN)] = '\0'; }
+
+namespace {
 
 // Whether the first LINE_TEXT_LEN bytes of a record hold no byte below
 // 0x1B, as in every well-formed record. The bytes the text-mode rules act
@@ -100,9 +139,17 @@ std::int64_t first_byte_after_records(int fd, std::int64_t length) {
 void advise_log_tail(std::int64_t length) {
   // One record more than are loaded: the tail's own part of a record, or
   // a record appended since, is looked at too.
-  const std::int64_t tail = (std::int64_t{std::clamp<std::int32_t>(num_lines, 0, MAX_LINES)} + 1) * RECORD_SIZE;
+  const std::int64_t tail = (std::int64_t{std::clamp<std::int32_t>(num_lines, 0, line_capacity)} + 1) * RECORD_SIZE;
   sys::file_will_read(log_fd, std::max<std::int64_t>(0, length - tail));
 }
+
+namespace {
+
+// The records of one read of many: enough for the 700 of a run without -n
+// in one, and a table of any size in reads that stay in the caches.
+constexpr int RECORDS_AT_ONCE = 8192;
+
+}  // namespace
 
 // Fills the line table with the newest records of the log, oldest in slot 0.
 // The loader stops once every counted slot is filled: records the board
@@ -116,20 +163,30 @@ void load_log() {
   // On a slow share the reads take a while: the notice is seen meanwhile.
   kit::show_screen();
 
-  loaded_end = read_newest_records(log_fd, num_lines);
-  if (loaded_end == -1) {
-    // The run goes on with an empty table; the message stays on screen.
-    kit::window_puts_centred("Seek error while loading buffer!!");
-    return;
+  if (log_is_stream) {
+    read_stream(follow_stream);
+    loaded_end = -1;  // a stream has no offset to go on from
+    if (!stream_ended) {
+      // Its follower reads on from here.
+      kit::clear_window(CLEARED_ATTR);
+      return;
+    }
+  } else {
+    loaded_end = read_newest_records(log_fd, num_lines);
+    if (loaded_end == -1) {
+      // The run goes on with an empty table; the message stays on screen.
+      kit::window_puts_centred("Seek error while loading buffer!!");
+      return;
+    }
   }
 
   sys::file_close(log_fd);
   kit::clear_window(CLEARED_ATTR);
 }
 
-std::int64_t read_newest_records(int fd, std::int32_t count) {
+std::int64_t read_newest_records(int fd, std::int32_t count, bool* read_failed) {
   // A count outside the table would overrun it; the start-up never sets one.
-  const int lines = std::clamp<std::int32_t>(count, 0, MAX_LINES);
+  const int lines = std::clamp<std::int32_t>(count, 0, line_capacity);
 
   const std::int64_t start = seek_to_newest_records(fd, lines);
   if (start == -1) return -1;
@@ -137,20 +194,27 @@ std::int64_t read_newest_records(int fd, std::int32_t count) {
   // The newest records come straight into the table, one record in each
   // slot, and the rules act on each slot's own 64 bytes, so a damaged
   // record never moves or blanks another.
-  const int read_at_once = sys::file_read_records(fd, line_table[0], lines, RECORD_SIZE);
-  for (int slot = 0; slot < read_at_once; ++slot) make_line_in_place(line_table[slot]);
-  // A slot that the read did not fill may hold a part of a record.
+  int read_at_once = 0;
+  while (read_at_once < lines) {
+    const int wanted = std::min(lines - read_at_once, RECORDS_AT_ONCE);
+    const int got = sys::file_read_records(fd, line_table[read_at_once], wanted, RECORD_SIZE);
+    for (int slot = read_at_once; slot < read_at_once + got; ++slot) make_line_in_place(line_table[slot]);
+    read_at_once += got;
+    if (got < wanted) break;
+  }
+  // A slot that the reads did not fill may hold a part of a record.
   if (read_at_once < lines)
     std::memset(line_table[read_at_once], 0, static_cast<std::size_t>(lines - read_at_once) * RECORD_SIZE);
   std::int64_t end = start + std::int64_t{read_at_once} * RECORD_SIZE;
 
-  // What that read did not bring (it failed or stopped short), record by
+  // What those reads did not bring (one failed or stopped short), record by
   // record: a failure then meets the critical-error prompt on its own
   // record, and a record cut short by the end of the file is read as far
   // as it goes.
   char record[RECORD_SIZE];
   for (int slot = read_at_once; slot < lines; ++slot) {
     const sys::TextRead read = sys::file_read_text(fd, record, RECORD_SIZE);
+    if (read.taken < 0 && read_failed != nullptr) *read_failed = true;
     if (read.taken <= 0) break;  // the end of the file, or a read that failed
     end_line(record, read.delivered);
     std::strcpy(line_table[slot], record);

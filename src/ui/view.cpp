@@ -11,7 +11,7 @@
 #include "run/end_program.h"
 #include "ui/help.h"
 
-std::int16_t cur_line = 0;
+std::int32_t cur_line = 0;
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int PGDN_ROLL_LIMIT = 20;
 
 // Chooses the line's colour and makes it the attribute of what follows.
 void set_line_colour(int line) {
-  color_line = static_cast<std::int16_t>(line);
+  color_line = line;
   color_of_line();
   kit::set_window_attr(line_attr & 0xFF);
 }
@@ -78,7 +78,7 @@ void show_step() { kit::show_screen(); }
 // many as there are down to line 0.
 void redraw_from(int top) {
   kit::clear_window(LOG_WINDOW_ATTR);
-  cur_line = static_cast<std::int16_t>(top);
+  cur_line = top;
   for (int row = 0; row < VIEW_ROWS && cur_line >= 0; ++row) {
     print_line(cur_line, " %s\r\n");
     --cur_line;
@@ -157,8 +157,8 @@ void run_view() {
   // a shorter log, line 0 included. A log that fills the window leaves
   // cur_line at num_lines - ABOVE_TOP; a shorter one shows all it has,
   // cur_line -1.
-  cur_line = static_cast<std::int16_t>(num_lines - 1);
-  std::int16_t printed = 0;
+  cur_line = num_lines - 1;
+  std::int32_t printed = 0;
   while (cur_line >= 0 && printed < VIEW_ROWS) {
     print_line(cur_line, " %s\r\n");
     ++printed;
