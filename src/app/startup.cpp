@@ -10,7 +10,9 @@
 #include "kit/critical.h"
 #include "kit/display.h"
 #include "kit/init.h"
+#include "log/filter.h"
 #include "log/load_log.h"
+#include "log/search_log.h"
 #include "run/end_program.h"
 #include "sys/console.h"
 #include "sys/file.h"
@@ -63,7 +65,6 @@ constexpr int REFUSED_STATUS = 2;
 // program did not know it.
 std::string not_yet_available(const CommandLine& line) {
   if (line.follow) return "-f/--follow";
-  if (!line.matches.empty()) return "-e/--match";
   if (line.lines != 0) return "-n/--lines";
   if (line.print) return "-p/--print";
   return {};
@@ -117,13 +118,21 @@ int run(int argc, char** argv) {
   }
 
   num_lines = lines_to_load(length);
-  advise_log_tail(length);
+  set_filter(command_line.matches, command_line.calls);
+  // A search reads the whole log, from its end.
+  if (!filter_on()) advise_log_tail(length);
 
   // The run turns full-screen here, as it starts viewing.
   kit::cursor_hide();
   kit::begin_full_screen();
   draw_frame();
-  load_log();
+  if (filter_on()) {
+    show_filter(false);
+    search_log();
+    show_filter(true);
+  } else {
+    load_log();
+  }
   run_view();
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "kit/display.h"
 #include "kit/screen.h"
 #include "kit/window.h"
+#include "log/record_line.h"
 #include "sys/file.h"
 
 char line_table[MAX_LINES][RECORD_SIZE];
@@ -26,14 +28,6 @@ constexpr char NOTICE_BLANK_ROW[] = "                             \n";
 constexpr char NOTICE_TEXT_ROW[] = " Loading File... Please wait \n";
 static_assert(sizeof NOTICE_BLANK_ROW == sizeof NOTICE_TEXT_ROW);
 
-// Whether the log of `length` bytes ends in CR LF. A tail that cannot be
-// read is taken to end a record, so the log is read from its end.
-bool ends_in_line_end(std::int64_t length) {
-  char last[2] = {};
-  if (length < 2 || sys::file_read_at(log_fd, length - 2, last, 2) != 2) return true;
-  return last[0] == '\r' && last[1] == '\n';
-}
-
 // Moves to the first of the newest `lines` whole records; the position, or
 // -1. A log that is no whole number of records long and does not end in
 // CR LF ends in bytes that are no record: one the board is still writing,
@@ -46,7 +40,7 @@ std::int64_t seek_to_newest_records(int lines) {
   const std::int64_t back = -static_cast<std::int64_t>(lines) * RECORD_SIZE;
   if (lines > 0) {
     const std::int64_t length = sys::file_length(log_fd);
-    if (length > 0 && length % RECORD_SIZE != 0 && !ends_in_line_end(length)) {
+    if (records_from_start(log_fd, length)) {
       // Before the start of the file when it has shrunk: a seek failure.
       return sys::file_seek_start(log_fd, length / RECORD_SIZE * RECORD_SIZE + back);
     }
@@ -54,45 +48,30 @@ std::int64_t seek_to_newest_records(int lines) {
   return sys::file_seek_end(log_fd, back);
 }
 
-// The line of a record whose rules left `delivered` bytes of data at its
-// start: the first 62 bytes, up to a NUL among them.
-void end_line(char* record, int delivered) { record[std::min(delivered, LINE_TEXT_LEN)] = '\0'; }
-
-// Whether the first LINE_TEXT_LEN bytes of a record hold no byte below
-// 0x1B, as in every well-formed record. The bytes the text-mode rules act
-// on (CR, Ctrl-Z, NUL) are all below it, so the rules then leave those
-// bytes where they are and the line is those bytes, whatever follows them.
-// Looked at 16 bytes at a time; the last block overlaps the one before it.
-bool plain_line(const char* record) {
-  using Block = unsigned char __attribute__((vector_size(16)));
-  static_assert('\r' < 0x1B && '\x1a' < 0x1B);
-  static_assert(LINE_TEXT_LEN > 48 && LINE_TEXT_LEN <= 64);
-  const auto low_bytes = [record](int start) {
-    Block bytes;
-    std::memcpy(&bytes, record + start, sizeof bytes);
-    return bytes < 0x1B;
-  };
-  const auto found = low_bytes(0) | low_bytes(16) | low_bytes(32) | low_bytes(LINE_TEXT_LEN - 16);
-  std::uint64_t halves[2];
-  static_assert(sizeof halves == sizeof found);
-  std::memcpy(halves, &found, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
-}
-
-// Makes the line of the record that came into `slot` itself; the bytes
-// behind it are zeros, as in a slot that a line was copied into.
-void make_line_in_place(int slot) {
-  char* record = line_table[slot];
-  if (plain_line(record)) {
-    std::memset(record + LINE_TEXT_LEN, 0, RECORD_SIZE - LINE_TEXT_LEN);
-    return;
-  }
-  end_line(record, sys::text_mode(record, RECORD_SIZE));
-  const std::size_t length = std::strlen(record);
-  std::memset(record + length, 0, RECORD_SIZE - length);
-}
+// Makes the line of the record that came into `slot` itself.
+void make_line_in_place(int slot) { make_line(line_table[slot]); }
 
 }  // namespace
+
+void show_loading_notice() {
+  kit::set_window_attr(NOTICE_ATTR);
+  kit::window_goto(NOTICE_ROW, 1);
+  kit::window_puts_centred(NOTICE_BLANK_ROW);
+  kit::window_puts_centred(NOTICE_TEXT_ROW);
+  kit::window_puts_centred(NOTICE_BLANK_ROW);
+  // On a slow share the reads take a while: the notice is seen meanwhile.
+  kit::show_screen();
+}
+
+void show_loading_progress(int percent) {
+  // On the notice's last row, which is blank until then: as wide as it.
+  char row[sizeof NOTICE_BLANK_ROW];
+  std::snprintf(row, sizeof row, "%*s%3d%% read%*s\n", 10, "", std::clamp(percent, 0, 100), 10, "");
+  kit::set_window_attr(NOTICE_ATTR);
+  kit::window_goto(NOTICE_ROW + 2, 1);
+  kit::window_puts_centred(row);
+  kit::show_screen();
+}
 
 void advise_log_tail(std::int64_t length) {
   // One record more than are loaded: the tail's own part of a record, or
@@ -108,13 +87,7 @@ void load_log() {
   // A count outside the table would overrun it; the start-up never sets one.
   const int lines = std::clamp<std::int32_t>(num_lines, 0, MAX_LINES);
 
-  kit::set_window_attr(NOTICE_ATTR);
-  kit::window_goto(NOTICE_ROW, 1);
-  kit::window_puts_centred(NOTICE_BLANK_ROW);
-  kit::window_puts_centred(NOTICE_TEXT_ROW);
-  kit::window_puts_centred(NOTICE_BLANK_ROW);
-  // On a slow share the reads take a while: the notice is seen meanwhile.
-  kit::show_screen();
+  show_loading_notice();
 
   if (seek_to_newest_records(lines) == -1) {
     // The run goes on with an empty table; the message stays on screen.

@@ -21,6 +21,12 @@ extern std::int32_t num_lines;
 // into the line table, closes the log and clears the log window.
 void load_log();
 
+// The loading notice in the log window, on the screen at once.
+void show_loading_notice();
+// Under its words, in place of its last blank row: the share of the log
+// read so far, in whole per cent.
+void show_loading_progress(int percent);
+
 // Tells the system that the records load_log will read, those at the end of
 // the `length` bytes of `log_fd`, are wanted soon: a slow share can fetch
 // them while the frame opens. Needs `num_lines`.

@@ -1,6 +1,11 @@
 #include "ui/frame.h"
 
+#include <string>
+
 #include "kit/screen.h"
+#include "log/filter.h"
+#include "log/load_log.h"
+#include "log/search_log.h"
 
 namespace {
 
@@ -27,6 +32,13 @@ constexpr BorderText NOTICE{" Copyright (C) 2026, The Tarnwick Team ", kit::BORD
 // On the log window's bottom line.
 constexpr BorderText KEY_HINT{" ALT-H = HELP ", kit::BORDER_BOTTOM, 25, KEY_ATTR};
 
+// The filter's name on the log window's top border: left of the middle,
+// and at most this long, so that a corner and a line stay at the right.
+constexpr int FILTER_OFFSET = 2;
+constexpr int FILTER_WIDTH = LOG_WINDOW.right - LOG_WINDOW.left + 1 - FILTER_OFFSET - 2;
+// What stands for the end of a name that was cut.
+constexpr char CUT[] = "...";
+
 void put(const BorderText& t) { kit::border_text(t.text, t.place, t.offset, t.attr); }
 
 }  // namespace
@@ -40,4 +52,19 @@ void draw_frame() {
                    kit::STYLE_EFFECT | kit::STYLE_SINGLE, LOG_BORDER_ATTR, LOG_WINDOW_ATTR);
   kit::window_shadow(1, SHADOW_ATTR);
   put(KEY_HINT);
+}
+
+void show_filter(bool searched) {
+  std::string name = match_calls ? "--calls" : "";
+  for (const MatchText& text : match_texts) name += (name.empty() ? "-e \"" : " -e \"") + text.shown + "\"";
+  std::string outcome;
+  if (searched && search_end == SearchEnd::read_failed) {
+    outcome = ": a read failed, the search stopped";
+  } else if (searched && num_lines == 0) {
+    outcome = ": nothing matched";
+  }
+  const std::size_t room = FILTER_WIDTH - 2 - outcome.size();
+  if (name.size() > room) name = name.substr(0, room - (sizeof CUT - 1)) + CUT;
+  const std::string title = " " + name + outcome + " ";
+  kit::border_text(title.c_str(), kit::BORDER_TOP, FILTER_OFFSET, LOG_BORDER_ATTR);
 }

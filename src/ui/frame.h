@@ -16,3 +16,8 @@ constexpr int KEY_ATTR = 0x4E;
 
 // Paints the frame and opens the log window, which stays active.
 void draw_frame();
+
+// Names the filter in force on the log window's top border, cut to fit:
+// `-e "john doe"`. Once `searched`, it also says when nothing matched, or
+// when a failed read stopped the search.
+void show_filter(bool searched);
