@@ -51,7 +51,8 @@ MatchText match_text_of(const char* text, const char* locale) {
   const locale_t before = chars ? uselocale(chars) : static_cast<locale_t>(0);
   const char* codeset = chars ? nl_langinfo_l(CODESET, chars) : "ANSI_X3.4-1968";
   const iconv_t to_cp437 = iconv_open("IBM437", codeset);
-  bool possible = to_cp437 != reinterpret_cast<iconv_t>(-1);
+  const bool converts = to_cp437 != reinterpret_cast<iconv_t>(-1);
+  bool possible = converts;
 
   std::mbstate_t state{};
   const std::size_t length = std::strlen(text);
@@ -61,7 +62,7 @@ MatchText match_text_of(const char* text, const char* locale) {
     if (size == static_cast<std::size_t>(-1) || size == static_cast<std::size_t>(-2) || size == 0) {
       size = 1;  // a byte that is no character: it matches nothing, and one '?' shows it
       state = {};
-    } else if (possible) {
+    } else if (converts) {
       byte = cp437_of(to_cp437, text + i, size);
     }
     if (byte < 0) possible = false;
