@@ -5,7 +5,8 @@
 // N times each and taking turns, and prints Markdown tables of the medians
 // and ranges, the ratios ours / less and the targets. Each program also runs
 // once on the first LOG under callgrind, for the instructions of a whole run;
-// its files are kept in DIR when one is given. Progress goes to stderr.
+// its files are kept in DIR when one is given. On the last LOG, the search
+// of -e runs beside `grep -ciF` too. Progress goes to stderr.
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "filter_runs.h"
 #include "log_tail.h"
 #include "report.h"
 #include "runs.h"
@@ -215,6 +217,7 @@ int main(int argc, char** argv) {
     }
     print_machine(options, std::cout);
     bench::print_report(sizes, pairs, bounded, instructions ? &*instructions : nullptr, std::cout);
+    bench::print_filter_figures(options.viewer, options.logs.back().second, options.runs, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "tarnwick-bench: " << e.what() << "\n";
     return 1;
