@@ -12,9 +12,10 @@ constexpr int RECORDS = 30;
 class CriticalPromptTest : public ViewerTest {
  protected:
   // The viewer on a log whose first read fails, waiting at the error box.
-  std::unique_ptr<PtySession> start_at_the_box() {
+  std::unique_ptr<PtySession> start_at_the_box(std::vector<std::string> options_in_front = {}) {
     const auto log = write_log("CALLER.eio", caller_log(RECORDS));
-    SpawnOptions options{.args = {log.string()}};
+    options_in_front.push_back(log.string());
+    SpawnOptions options{.args = options_in_front};
     options.environment["LD_PRELOAD"] = FAILING_READS_LIB;
     // A sanitizer build wants its runtime first; the shim only wraps read().
     options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -57,6 +58,30 @@ TEST_P(CriticalPromptTest, AbortEndsAtOnceWithTheTerminalGivenBack) {
   ASSERT_TRUE(run->wait_for_exit()) << run->screen().dump();
   EXPECT_TRUE(exited_with(*run, 3));
   EXPECT_TRUE(terminal_given_back(*run));
+}
+
+// A search that meets a failed read stops there, and says so on the border; Retry reads on.
+TEST_P(CriticalPromptTest, ASearchStopsAtAReadThatFailed) {
+  const struct {
+    const char* answer;
+    std::string title;
+    std::vector<std::string> shown;
+  } answers[] = {
+      {"c", " -e \"record 001\": a read failed, the search stopped ", std::vector<std::string>(19, "")},
+      {"r", " -e \"record 001\" ", {caller_lines(RECORDS)[1]}},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.answer);
+    auto run = start_at_the_box({"-e", "record 001"});
+    run->send(a.answer);
+    ScreenExpectation want = log_window_showing(a.shown);
+    want.text(LOG_INTERIOR.top - 1, LOG_INTERIOR.left + 1, a.title, 0x71);
+    ASSERT_TRUE(run->wait_until([&] { return want.matches(run->screen()); }))
+        << screen_matches(run->screen(), want).message();
+    run->send("\x1bx");
+    ASSERT_TRUE(run->wait_for_exit());
+    EXPECT_TRUE(exited_with(*run, 0));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, CriticalPromptTest, ::testing::ValuesIn(viewers()), viewer_name);
