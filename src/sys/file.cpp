@@ -45,9 +45,15 @@
 // read in front of it, as a read stops in front of a bad block, and the
 // next read call, the record's own read, meets the fault.
 //
-// The lseeks a read makes itself (past a lost record, back to the end of
-// the last whole record) belong to the read and are not offered to the
-// injector.
+// The read of many records that stops inside a record seeks back to the end
+// of the last whole record, and that seek is offered to the injector. When
+// it fails, the handle is inside the next record: every later read would be
+// the tail of one record and the start of the next. So the failure is a
+// failure of the next record read, left for it as above, and that read
+// first goes back over the bytes (Retry makes the seek again). Ignore gives
+// that record up, as any: the position moves on to the record's end.
+// The seek past a record that is given up belongs to that read and is not
+// offered to the injector; if it fails, the read fails.
 
 #define _FILE_OFFSET_BITS 64
 
@@ -127,12 +133,30 @@ auto with_retries(Op op, Call call) -> decltype(call()) {
 
 enum class Fill { done, failed, ignored };
 
+// Bytes that the handle stands inside the record that the next record read
+// on it is to take: a read of many records could not seek back over them.
+int bytes_past_boundary(int fd) {
+  const ServiceState::Rewind& rewind = service_state().pending_rewind;
+  return rewind.fd == fd ? rewind.bytes : 0;
+}
+
+// Goes back over those bytes, if any; false, with errno set, while the
+// handle cannot be put back on the record boundary.
+bool back_to_boundary(int fd) {
+  const int past = bytes_past_boundary(fd);
+  if (past == 0) return true;
+  if (::lseek(fd, -past, SEEK_CUR) == -1) return false;
+  service_state().pending_rewind = {};
+  return true;
+}
+
 // Reads until `count` bytes are in `buffer` or the file ends; `got` counts
 // the bytes obtained, also after a failure.
 Fill read_fully(int fd, char* buffer, int count, int& got) {
   got = 0;
   while (got < count) {
-    const ssize_t n = guarded(Op::read, [&] {
+    const ssize_t n = guarded(Op::read, [&]() -> ssize_t {
+      if (!back_to_boundary(fd)) return -1;
       return ::read(fd, buffer + got, static_cast<std::size_t>(count - got));
     });
     if (n == 0) break;
@@ -152,16 +176,32 @@ Fill read_fully(int fd, char* buffer, int count, int& got) {
 // The record lost to an ignored read error: skips what the read would have
 // taken and delivers a blank line in its place.
 TextRead deliver_lost_record(int fd, char* buffer, int count, int got) {
-  if (::lseek(fd, count - got, SEEK_CUR) == -1) return {-1, 0};
+  // A handle still past the boundary is that far into the record already.
+  if (::lseek(fd, count - got - bytes_past_boundary(fd), SEEK_CUR) == -1) return {-1, 0};
+  if (bytes_past_boundary(fd) != 0) service_state().pending_rewind = {};
   std::memset(buffer, ' ', static_cast<std::size_t>(count - 1));
   buffer[count - 1] = LF;
   return {count, count};
+}
+
+// Moves back over the `part` bytes of a record that a read of many records
+// took, so that the record reads take it whole. A failed seek is left for
+// the next record read to meet and to make again.
+void step_back_over_part(int fd, int part) {
+  int err = injected_fault(Op::seek);
+  if (err == 0) {
+    if (::lseek(fd, -part, SEEK_CUR) != -1) return;
+    err = errno;
+  }
+  service_state().deferred_read_fault = err;
+  service_state().pending_rewind = {fd, part};
 }
 
 // The handle is the system's no more.
 void forget_handle(int fd) {
   std::vector<int>& open = service_state().open_files;
   open.erase(std::remove(open.begin(), open.end(), fd), open.end());
+  if (bytes_past_boundary(fd) != 0) service_state().pending_rewind = {};
 }
 
 }  // namespace
@@ -206,9 +246,9 @@ std::int64_t file_length(int fd) {
     const off_t here = ::lseek(fd, 0, SEEK_CUR);
     if (here == -1) return -1;
     const off_t end = ::lseek(fd, 0, SEEK_END);
-    const int err = errno;
-    ::lseek(fd, here, SEEK_SET);
-    errno = err;
+    if (end == -1) return -1;
+    // A length that moved the position would misplace every read after it.
+    if (::lseek(fd, here, SEEK_SET) == -1) return -1;
     return end;
   });
 }
@@ -287,10 +327,9 @@ int file_read_records(int fd, char* buffer, int records, int size) {
   } while (got == -1 && errno == EINTR);
   if (got == -1) service_state().deferred_read_fault = errno;  // a failed read moves nothing
   if (got <= 0) return 0;
-  // A record read in part is read again, whole, by the record reads. The
-  // handle took a seek to get here, so it can take this one.
+  // A record read in part is read again, whole, by the record reads.
   const auto part = static_cast<int>(got % size);
-  if (part != 0) ::lseek(fd, -part, SEEK_CUR);
+  if (part != 0) step_back_over_part(fd, part);
   return static_cast<int>(got / size);
 }
 

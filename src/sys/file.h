@@ -41,7 +41,9 @@ int text_mode(char* record, int got);
 // whole records read. Fewer when the file ends or the read was cut short,
 // 0 when it failed. The position is then behind the last whole record read
 // for record reads to go on from, and a failure is left for the next of
-// them to meet: this read never asks the critical-error prompt.
+// them to meet: this read never asks the critical-error prompt. A failed
+// seek back over the part of a record it took is such a failure too: that
+// next read goes back first.
 int file_read_records(int fd, char* buffer, int records, int size);
 
 // Tells the system that the bytes from `offset` to the end are read soon,

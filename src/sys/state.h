@@ -18,6 +18,13 @@ struct ServiceState {
   // The failure of a read of many records, or the injector's fault for the
   // record it stopped in front of: the next read call meets it.
   int deferred_read_fault = 0;
+  // A read of many records that could not seek back over the part of a
+  // record it took: that handle's next record read goes back over those
+  // bytes first, so it starts on the record boundary.
+  struct Rewind {
+    int fd = -1;
+    int bytes = 0;
+  } pending_rewind;
 };
 
 // The services' state of this run.

@@ -1,24 +1,51 @@
-// A medium that stops answering, for the error prompt's end-to-end test:
+// A medium that stops answering, for the error prompt's end-to-end tests:
 // preloaded into the viewer, it makes the first read of a file whose name
-// ends in ".eio" fail with an I/O error, as a drive or a share would.
+// ends in ".eio" fail with an I/O error, as a drive or a share would; a read
+// at an offset, as a search makes, counts too. A
+// file whose name ends in ".cut" is a share that answers in part and then
+// drops a request: its first read of more than 20 records and 30 bytes
+// brings only those, and its first seek back from where that left it fails
+// with an I/O error.
 #include <dlfcn.h>
 #include <errno.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Whether this read, of `fd`, is the one to fail: the first of a ".eio" file.
-bool fails_now(int fd) {
-  static bool failed_once = false;
-  if (failed_once) return false;
+constexpr size_t CUT_AT = 20 * 64 + 30;
+
+bool names_end_in(int fd, const char* ending) {
   char link[64];
   char target[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = readlink(link, target, sizeof target);
-  if (n <= 4 || std::memcmp(target + n - 4, ".eio", 4) != 0) return false;
+  const auto length = static_cast<ssize_t>(std::strlen(ending));
+  return n > length && std::memcmp(target + n - length, ending, static_cast<size_t>(length)) == 0;
+}
+
+template <typename Fn>
+Fn next_definition(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+// The seek back that the cut read calls for, failed once.
+bool fails_seek_back(int fd, off_t offset, int whence) {
+  static bool failed_once = false;
+  if (failed_once || whence != SEEK_CUR || offset >= 0 || !names_end_in(fd, ".cut")) return false;
+  failed_once = true;
+  errno = EIO;
+  return true;
+}
+
+// Whether this read, of `fd`, is the one to fail: the first of a ".eio" file.
+bool fails_read(int fd) {
+  static bool failed_once = false;
+  if (failed_once || !names_end_in(fd, ".eio")) return false;
   failed_once = true;
   errno = EIO;
   return true;
@@ -28,13 +55,31 @@ bool fails_now(int fd) {
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   using ReadFn = ssize_t (*)(int, void*, size_t);
-  static const auto real_read = reinterpret_cast<ReadFn>(dlsym(RTLD_NEXT, "read"));
-  return fails_now(fd) ? -1 : real_read(fd, buffer, count);
+  static const auto real_read = next_definition<ReadFn>("read");
+  static bool cut_once = false;
+  if (fails_read(fd)) return -1;
+  if (!cut_once && count > CUT_AT && names_end_in(fd, ".cut")) {
+    cut_once = true;
+    return real_read(fd, buffer, std::min(count, CUT_AT));
+  }
+  return real_read(fd, buffer, count);
 }
 
-// The reads at an offset, as a search makes them.
 extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
-  static const auto real_pread = reinterpret_cast<PreadFn>(dlsym(RTLD_NEXT, "pread64"));
-  return fails_now(fd) ? -1 : real_pread(fd, buffer, count, offset);
+  static const auto real_pread = next_definition<PreadFn>("pread64");
+  return fails_read(fd) ? -1 : real_pread(fd, buffer, count, offset);
+}
+
+extern "C" off_t lseek(int fd, off_t offset, int whence) {
+  using SeekFn = off_t (*)(int, off_t, int);
+  static const auto real_lseek = next_definition<SeekFn>("lseek");
+  return fails_seek_back(fd, offset, whence) ? -1 : real_lseek(fd, offset, whence);
+}
+
+// What a build with 64-bit file offsets calls by that name.
+extern "C" off_t lseek64(int fd, off_t offset, int whence) {
+  using SeekFn = off_t (*)(int, off_t, int);
+  static const auto real_lseek = next_definition<SeekFn>("lseek64");
+  return fails_seek_back(fd, offset, whence) ? -1 : real_lseek(fd, offset, whence);
 }

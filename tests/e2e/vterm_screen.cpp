@@ -228,7 +228,8 @@ void VtermScreen::write(std::string_view bytes) {
     const std::string_view piece = rest.substr(plain, length);
     const bool helped = (own_colour_erase_ && erases(piece)) || (margin_mode_ && is_glyph(piece)) ||
                         (piece.size() > 2 && piece[0] == 0x1B && piece[1] == '[' &&
-                         (piece.back() == 'h' || piece.back() == 'l' || piece.back() == 's'));
+                         (piece.back() == 'h' || piece.back() == 'l' || piece.back() == 's' ||
+                          (repeat_fills_last_column_ && piece.back() == 'b')));
     if (!helped) {
       if (!keeps_wrap_waiting(piece) && !is_glyph(piece)) margin_wrap_waits_ = false;
       plain += length;
@@ -278,6 +279,20 @@ void VtermScreen::write_piece(std::string_view piece) {
     return;
   }
   if (!keeps_wrap_waiting(piece)) margin_wrap_waits_ = false;
+  if (final == 'b' && repeat_fills_last_column_) {
+    const auto [row, col] = cursor();
+    const int count = std::max(1, numbers(parameters)[0]);
+    write_to_emulator(piece);
+    if (col + count - 1 == cols_ - 2) {
+      // The character repeated, once more: it is the one left of the cursor.
+      VTermScreenCell repeated{};
+      vterm_screen_get_cell(screen_, VTermPos{row, cols_ - 2}, &repeated);
+      std::string utf8;
+      append_utf8(utf8, repeated.chars[0]);
+      write_to_emulator(utf8);
+    }
+    return;
+  }
   if (own_colour_erase_ && erases(piece)) {
     erase_in_own_colours_now(piece);
     return;

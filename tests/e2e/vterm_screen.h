@@ -1,5 +1,6 @@
 // A terminal emulator fed with a child's output, read back as PC text cells: it wraps at a
-// right margin, may erase in its own colours, and tells its own colours from grey on black.
+// right margin, may erase in its own colours or fill the last column after a repeat, and tells
+// its own colours from grey on black.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,9 @@ class VtermScreen {
   // A terminal without back-colour erase: what it erases, by an erase or by scrolling, takes
   // its own colours whatever the pen.
   void erase_in_own_colours(bool yes) { own_colour_erase_ = yes; }
+  // A terminal whose repeat (REP) of a character that stops one short of the last column
+  // fills that column too, as some do: the cursor then waits there to wrap.
+  void repeat_fills_last_column(bool yes) { repeat_fills_last_column_ = yes; }
 
   // A new size, as the terminal takes it when its window is resized; 80 x 25 at first.
   void resize(int rows, int cols);
@@ -89,6 +93,7 @@ class VtermScreen {
   bool cursor_visible_ = true;
   bool latin1_ = false;
   bool own_colour_erase_ = false;
+  bool repeat_fills_last_column_ = false;
   std::string unfinished_;  // the start of a sequence or a character that the next feed ends
   // Left and right margins (DECLRMM): a glyph in the right-margin column leaves the cursor
   // waiting to go on at the left margin of the next row.

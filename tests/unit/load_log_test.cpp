@@ -298,7 +298,9 @@ TEST_F(LoadLogTest, AReadFailureEndsTheLoadLikeTheEndOfTheFile) {
 
 // The newest records come in one read; a failure on record 300 of them
 // stops that read there and meets the prompt on that record, as a failure
-// of its own read of it would.
+// of its own read of it would. So does a failed seek back to record 300
+// after that read came back 30 bytes into it: every record after it would
+// otherwise be read from the wrong place.
 TEST_F(LoadLogTest, AReadFailingPartWayKeepsWhatCameBeforeAndAsksAboutTheRest) {
   struct Case {
     sys::CriticalAnswer answer;
@@ -310,22 +312,37 @@ TEST_F(LoadLogTest, AReadFailingPartWayKeepsWhatCameBeforeAndAsksAboutTheRest) {
       {sys::CriticalAnswer::ignore, with_slot(texts, 300, text_of(62, ' '))},
       {sys::CriticalAnswer::cancel, {texts.begin(), texts.begin() + 300}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.answer));
-    TearDown();
-    SetUp();
-    open_log(log_of(0, 700));
-    int reads = 0;
-    sys::set_fault_injector([&](sys::Op op) { return op == sys::Op::read && ++reads == 301 ? EIO : 0; });
-    int asked = 0;
-    sys::set_critical_handler([&](sys::Op, int) {
-      ++asked;
-      return c.answer;
-    });
-    load_log();
-    EXPECT_EQ(asked, 1);
-    expect_table(c.table);
-    expect_interior_cleared();
+  for (const bool seek_fails : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.answer));
+      SCOPED_TRACE(seek_fails ? "the seek back after a short read fails" : "the read of record 300 fails");
+      TearDown();
+      SetUp();
+      const std::string log = log_of(0, 700);
+      open_log(log);
+      int reads = 0;
+      if (seek_fails) {
+        // The read stops short as on a share that answered in part; the log
+        // is whole again by the time of the seek.
+        sys::set_fault_injector([&](sys::Op op) {
+          if (op == sys::Op::read && ++reads == 1) fs::resize_file(dir_ / "CALLER", 64 * 300 + 30);
+          if (op != sys::Op::seek || reads == 0) return 0;
+          std::ofstream(dir_ / "CALLER", std::ios::binary) << log;
+          return EIO;
+        });
+      } else {
+        sys::set_fault_injector([&](sys::Op op) { return op == sys::Op::read && ++reads == 301 ? EIO : 0; });
+      }
+      int asked = 0;
+      sys::set_critical_handler([&](sys::Op, int) {
+        ++asked;
+        return c.answer;
+      });
+      load_log();
+      EXPECT_EQ(asked, 1);
+      expect_table(c.table);
+      expect_interior_cleared();
+    }
   }
 }
 

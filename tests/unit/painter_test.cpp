@@ -1,8 +1,8 @@
 // The painter's bytes fed into a terminal emulator: after every picture the emulator's cells
-// are the model's, on terminals that offer much (xterm, margins that it wraps at) and little
-// (no back-colour erase, no erase, no repeat, no scroll region, no colours, no hiding the
-// cursor), with the terminal's own colours told apart from grey on black; and a one-row step
-// of the log window sends the new row alone.
+// are the model's, on terminals that offer much (xterm, margins that it wraps at, a repeat that
+// may fill the last column too) and little (no back-colour erase, no erase, no repeat, no
+// scroll region, no colours, no hiding the cursor), with the terminal's own colours told apart
+// from grey on black; and a one-row step of the log window sends the new row alone.
 #include "term/painter.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +118,8 @@ struct Terminal {
   const char* name;
   Capabilities caps;
   bool margins;  // the terminal said it has left and right margins
+  bool repeats = false;  // it showed at start that it repeats as the entry says
+  bool repeat_fills_last_column = false;  // ... and one that stops one short fills that column too
 };
 
 // What the emulator must show for a model cell on a terminal of that kind.
@@ -143,6 +145,8 @@ class PainterTest : public testing::TestWithParam<Terminal> {
         attributes_(caps_),
         painter_(caps_, glyphs_, attributes_) {
     painter_.use_margins(GetParam().margins);
+    painter_.use_repeat(GetParam().repeats);
+    vterm_.repeat_fills_last_column(GetParam().repeat_fills_last_column);
     shown_.forget(kit::SCREEN_ROWS, kit::SCREEN_COLS);
     // An entry without back-colour erase is taken at its word.
     vterm_.erase_in_own_colours(!caps_.bce);
@@ -300,6 +304,19 @@ TEST_P(PainterTest, EveryPictureIsOnTheTerminalCellForCell) {
     show(s);
     ASSERT_TRUE(shows(s)) << "one row up, newest line " << newest;
   }
+
+  // Along a row past the right margin that the steps left set, a move that sends cells
+  // again would wrap at it.
+  fill(s, 10, 60, 10, 76, 'o', 0x1F);
+  show(s);
+  s.at(10, 69) = s.at(10, 72) = {'#', 0x1F};
+  show(s);
+  ASSERT_TRUE(shows(s)) << "a move along a row past the right margin";
+  // A run of one glyph that ends one short of the last column, then the last column.
+  fill(s, 12, 60, 12, 78, 'x', 0x1E);
+  s.at(12, 79) = {'|', 0x1E};
+  show(s);
+  ASSERT_TRUE(shows(s)) << "a run up to the last column but one";
 
   // Glyphs, blanks and attributes anywhere, the last column and the last cell included.
   std::mt19937 random(1990);
@@ -478,6 +495,7 @@ TEST_P(PainterTest, AStepTheModelNotesGoesOutAsAScroll) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
                          testing::Values(Terminal{"xterm", xterm(), false}, Terminal{"xterm_with_margins", xterm(), true},
+                                         Terminal{"xterm_whose_repeat_fills_the_last_column", xterm(), true, true, true},
                                          Terminal{"xterm_without_bce", xterm_without_bce(), false},
                                          Terminal{"screen", screen_like(), false}, Terminal{"plain", plain(), false}),
                          [](const testing::TestParamInfo<Terminal>& param_info) { return std::string(param_info.param.name); });
