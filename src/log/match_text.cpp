@@ -51,8 +51,9 @@ MatchText match_text_of(const char* text, const char* locale) {
   const locale_t before = chars ? uselocale(chars) : static_cast<locale_t>(0);
   const char* codeset = chars ? nl_langinfo_l(CODESET, chars) : "ANSI_X3.4-1968";
   const iconv_t to_cp437 = iconv_open("IBM437", codeset);
+  // Without the system's conversion only ASCII can be matched.
   const bool converts = to_cp437 != reinterpret_cast<iconv_t>(-1);
-  bool possible = converts;
+  bool possible = true;
 
   std::mbstate_t state{};
   const std::size_t length = std::strlen(text);
@@ -62,6 +63,8 @@ MatchText match_text_of(const char* text, const char* locale) {
     if (size == static_cast<std::size_t>(-1) || size == static_cast<std::size_t>(-2) || size == 0) {
       size = 1;  // a byte that is no character: it matches nothing, and one '?' shows it
       state = {};
+    } else if (size == 1 && static_cast<unsigned char>(text[i]) < 0x80) {
+      byte = static_cast<unsigned char>(text[i]);  // ASCII, in every locale and in CP437 alike
     } else if (converts) {
       byte = cp437_of(to_cp437, text + i, size);
     }
