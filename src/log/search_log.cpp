@@ -11,6 +11,7 @@
 #include "sys/file.h"
 
 SearchEnd search_end = SearchEnd::done;
+std::int64_t searched_end = 0;
 
 namespace {
 
@@ -115,30 +116,29 @@ void settle_table(const Found& found) {
 
 }  // namespace
 
-void search_log() {
-  show_loading_notice();
+std::int64_t search_records(int fd, void (*progress)(int percent)) {
   search_end = SearchEnd::done;
   newest_call_matches = false;
 
   Found found;
-  const std::int64_t length = sys::file_length(log_fd);
+  const std::int64_t length = sys::file_length(fd);
   if (length == -1) search_end = SearchEnd::read_failed;
   // The records lie from `first` to `end`, as the load counts them.
   std::int64_t first = 0, end = 0;
   if (length > 0) {
-    const bool from_start = records_from_start(log_fd, length);
+    const bool from_start = records_from_start(fd, length);
     first = from_start ? 0 : length % RECORD_SIZE;
     end = from_start ? length / RECORD_SIZE * RECORD_SIZE : length;
   }
 
-  const bool show_progress = end - first >= PROGRESS_FROM;
+  const bool show_progress = progress != nullptr && end - first >= PROGRESS_FROM;
   int percent_shown = -1;
   bool at_start = end == first;
   std::int64_t at = end;
   while (at > first && !found.full()) {
     const int size = static_cast<int>(std::min<std::int64_t>(CHUNK_BYTES, at - first));
     at -= size;
-    const int got = sys::file_read_at(log_fd, at, chunk, size);
+    const int got = sys::file_read_at(fd, at, chunk, size);
     if (got != size) {
       // A log cut shorter meanwhile ends the search where it is.
       if (got == -1) search_end = SearchEnd::read_failed;
@@ -151,7 +151,7 @@ void search_log() {
     at_start = at == first;
     if (show_progress) {
       const int percent = static_cast<int>((end - at) * 100 / (end - first));
-      if (percent != percent_shown) show_loading_progress(percent_shown = percent);
+      if (percent != percent_shown) progress(percent_shown = percent);
     }
   }
 
@@ -162,6 +162,12 @@ void search_log() {
     if (!found.separator_seen) newest_call_matches = found.pending_matches || found.taken > 0;
   }
   settle_table(found);
+  return search_end == SearchEnd::read_failed ? -1 : end;
+}
+
+void search_log() {
+  show_loading_notice();
+  searched_end = search_records(log_fd, show_loading_progress);
   sys::file_close(log_fd);
   kit::clear_window(CLEARED_ATTR);
 }
