@@ -29,7 +29,7 @@ bool is_separator(const char* line) {
   return *line == '\0';
 }
 
-bool keep_line(const char* line) {
+bool filter_keeps_line(const char* line) {
   if (!filter_on()) return true;
   if (!match_calls) return line_matches(line);
   if (is_separator(line)) {

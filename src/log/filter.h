@@ -26,8 +26,9 @@ bool line_matches(const char* line);
 // blanks at most.
 bool is_separator(const char* line);
 
-// For each line appended to the log, in order: whether the view takes it.
+// For each line appended to the log, in order: whether the view takes it
+// (the follower's per-line filter).
 // Without a filter every line; with -e the lines that match; with --calls
 // also the lines of a call from its first matching line on, and the
 // separator row that ends such a call.
-bool keep_line(const char* line);
+bool filter_keeps_line(const char* line);

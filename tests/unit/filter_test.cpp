@@ -101,8 +101,8 @@ class KeepLineTest : public ::testing::Test {
 };
 
 TEST_F(KeepLineTest, WithoutAFilterEveryLineIsKept) {
-  EXPECT_TRUE(keep_line("anything"));
-  EXPECT_TRUE(keep_line("**************************************************************"));
+  EXPECT_TRUE(filter_keeps_line("anything"));
+  EXPECT_TRUE(filter_keeps_line("**************************************************************"));
 }
 
 TEST_F(KeepLineTest, AppendedLinesOfACallAreKeptFromItsFirstMatchOn) {
@@ -132,7 +132,7 @@ TEST_F(KeepLineTest, AppendedLinesOfACallAreKeptFromItsFirstMatchOn) {
   for (const auto& c : cases) {
     set_filter({"john doe", "password failure"}, c.calls);
     newest_call_matches = c.newest_call_matches;
-    for (const auto& [line, kept] : c.lines) EXPECT_EQ(keep_line(line.c_str()), kept) << line;
+    for (const auto& [line, kept] : c.lines) EXPECT_EQ(filter_keeps_line(line.c_str()), kept) << line;
   }
 }
 
