@@ -190,10 +190,10 @@ Look Painter::most_common_blank(const Target& target, int row_from, int row_to, 
   return best;
 }
 
-std::string Painter::unset_regions(const Shown& shown, int rows) const {
+std::string Painter::unset_regions(bool margin_mode, bool region, int rows) const {
   std::string out;
-  if (shown.margin_mode) out += MARGIN_MODE_OFF;
-  if (shown.region.set() && !csr_.empty()) out += csr_(0, rows - 1);
+  if (margin_mode) out += MARGIN_MODE_OFF;
+  if (region && !csr_.empty()) out += csr_(0, rows - 1);
   return out;
 }
 

@@ -46,7 +46,11 @@ class Painter {
   // so a page of one-row steps pays for it once.
   void settle(Shown& shown, const Target& target, std::string& out);
   // What undoes the scroll region and margins the record says are set.
-  std::string unset_regions(const Shown& shown, int rows) const;
+  std::string unset_regions(const Shown& shown, int rows) const {
+    return unset_regions(shown.margin_mode, shown.region.set(), rows);
+  }
+  // What undoes left and right margins and a scroll region of a terminal of `rows`.
+  std::string unset_regions(bool margin_mode, bool region, int rows) const;
 
  private:
   void clear(Shown& shown, const Target& target, std::string& out);

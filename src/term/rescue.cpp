@@ -57,7 +57,8 @@ void store(std::string_view restore) {
 }
 
 // Writes what the terminal takes now; the descriptor never blocks, so a
-// terminal that reads nothing gets nothing, and the modes go back all the same.
+// terminal that reads nothing gets nothing, and the modes go back all the
+// same. False when it did not take all.
 bool write_now(int fd, const char* bytes, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
@@ -75,7 +76,15 @@ void give_back_now() {
   const int fd = rescue_fd;
   if (fd < 0) return;
   const Strings& s = strings[current];
-  if (write_now(fd, unfinished, unfinished_size)) write_now(fd, s.bytes, s.size);
+  if (!(write_now(fd, unfinished, unfinished_size) && write_now(fd, s.bytes, s.size))) {
+    // No room left for them: what waits for the terminal in the system's
+    // buffers, pictures that nobody has seen, is dropped to make it. What
+    // the terminal side holds already may end inside a sequence, which CAN
+    // cancels (and means nothing outside one), so the strings are read whole.
+    static constexpr char CANCEL = 0x18;
+    tcflush(fd, TCOFLUSH);
+    if (write_now(fd, &CANCEL, 1)) write_now(fd, s.bytes, s.size);
+  }
   unfinished_size = 0;
   if (have_modes) tcsetattr(fd, TCSANOW, &saved_modes);
 }

@@ -1,7 +1,10 @@
 // Giving the terminal back on a signal that ends the run or a crash: the
 // strings that undo full-screen mode are prepared beforehand, and the
 // handler does nothing but write them, without waiting for a terminal that
-// takes nothing, and put the terminal's modes back.
+// takes nothing, and put the terminal's modes back. Where the system's
+// buffers for the terminal are full (a stalled link), what waits in them is
+// dropped to make room, so that the strings still reach the terminal,
+// whole, whenever the link comes back.
 #pragma once
 
 #include <signal.h>

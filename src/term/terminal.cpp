@@ -130,14 +130,14 @@ void TerminalDisplay::enter() {
     }
     asked_ = true;
   }
-  rescue_strings_ = leaving_strings();
   rescue_for_ = rescue_for();
+  rescue_strings_ = leaving_strings(rescue_for_);
   rescue::arm(tty_.fd(), tty_.saved_modes(), rescue_strings_);
 }
 
-std::string TerminalDisplay::leaving_strings(bool clear, bool pen_at_defaults) const {
+std::string TerminalDisplay::leaving_strings(const RescueFor& undo, bool clear, bool pen_at_defaults) const {
   const Capabilities& caps = *caps_;
-  std::string s = painter_->unset_regions(shown_, shown_.rows);
+  std::string s = painter_->unset_regions(undo.margins, undo.region, undo.rows);
   // Where the picture stays, or a clear takes the pen's colours, the reset goes
   // out whatever the record says.
   if (!pen_at_defaults || caps.rmcup.empty()) s += attributes_->reset();
@@ -160,11 +160,14 @@ std::string TerminalDisplay::leaving_strings(bool clear, bool pen_at_defaults) c
 }
 
 void TerminalDisplay::leave(bool clear) {
+  // What the terminal was sent goes first, and a picture kept back where it
+  // stays on the terminal.
+  drain(caps_->rmcup.empty() && !clear);
   // The pen is reset here unless the record says it is at the terminal's
   // defaults already; the rescue, which may cut into a picture, resets it
   // whatever the record says.
-  out_ += leaving_strings(clear, shown_.pen == DEFAULT_LOOK && shown_.line_drawing == 0);
-  flush();
+  out_ += leaving_strings(rescue_for(), clear, shown_.pen == DEFAULT_LOOK && shown_.line_drawing == 0);
+  drain(false);
   tty_.restore_modes();
 }
 
@@ -182,6 +185,12 @@ bool TerminalDisplay::cleared(const kit::Screen& s) const {
 
 void TerminalDisplay::paint(const kit::Screen& s) {
   if (!have_last_) return;
+  // A terminal that has not taken what it was sent (a stalled link) is sent
+  // no more pictures: once it has, it gets the latest, as what differs.
+  if (held_) {
+    owed_ = s;
+    return;
+  }
   painter_->use_repeat(decoder_.probe_answer().value_or(false));
   // The target is made again from what changed since the model last shown,
   // which it brings up to date.
@@ -190,16 +199,14 @@ void TerminalDisplay::paint(const kit::Screen& s) {
   have_target_ = true;
   painter_->use_margins(decoder_.margins_answer().value_or(false));
   painter_->paint(shown_, target_, out_);
-  // The rescue undoes whatever the terminal has been told to keep.
-  if (rescue_for() != rescue_for_) {
-    rescue_for_ = rescue_for();
-    std::string strings = leaving_strings();
-    if (strings != rescue_strings_) {
-      rescue_strings_ = std::move(strings);
-      rescue::update(rescue_strings_);
-    }
-  }
   flush();
+}
+
+void TerminalDisplay::paint_latest() {
+  if (!owed_) return paint(last_);
+  const kit::Screen latest = *owed_;
+  owed_.reset();
+  paint(latest);
 }
 
 void TerminalDisplay::show(const kit::Screen& s) {
@@ -209,37 +216,72 @@ void TerminalDisplay::show(const kit::Screen& s) {
 }
 
 void TerminalDisplay::flush() {
-  if (out_.empty()) return;
-  const bool written = write_out(out_);
-  out_.clear();
-  if (!written) hang_up();
+  if (!begun_) return;
+  // The rescue undoes whatever the terminal has been told to keep: until it
+  // has taken all it was sent, what it was told before as well.
+  RescueFor undo = rescue_for();
+  undo.region = undo.region || rescue_for_.region;
+  undo.margins = undo.margins || rescue_for_.margins;
+  rescue_undoes(undo);
+  if (!write_out()) hang_up();
+  held_ = !out_.empty();
+  if (!held_) rescue_undoes(rescue_for());
+}
+
+void TerminalDisplay::rescue_undoes(const RescueFor& undo) {
+  if (undo == rescue_for_) return;
+  rescue_for_ = undo;
+  std::string strings = leaving_strings(undo);
+  if (strings != rescue_strings_) {
+    rescue_strings_ = std::move(strings);
+    rescue::update(rescue_strings_);
+  }
+}
+
+void TerminalDisplay::drain(bool latest) {
+  for (;;) {
+    flush();
+    if (held_) {
+      tty_.wait_writable();
+    } else if (latest && owed_) {
+      paint_latest();
+    } else {
+      return;
+    }
+  }
 }
 
 void TerminalDisplay::settle() {
+  flush();
+  if (!held_ && owed_) paint_latest();
+  if (held_) return;
   if (have_target_) painter_->settle(shown_, target_, out_);
   flush();
 }
 
-bool TerminalDisplay::write_out(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
+bool TerminalDisplay::write_out() {
+  const std::string_view bytes = out_;
+  while (sent_ < bytes.size()) {
     long n = 0;
     {
       // The ending signals wait for one write, never for the terminal: a
       // link that stalls must not hold them. The rescue then finishes the
       // sequence that the write cut in two before its own strings.
       rescue::HoldFatalSignals hold;
-      n = tty_.write_some(bytes.substr(done));
+      n = tty_.write_some(bytes.substr(sent_));
       if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        // Only a write the terminal took part of leaves anything unfinished.
-        if (done < bytes.size()) rescue::set_unfinished(bytes.substr(done, unfinished_end(bytes, done) - done));
+        sent_ += static_cast<std::size_t>(n);
+        // Only a write the terminal took part of leaves anything unfinished;
+        // out_ begins between two sequences, so where the cut falls is known.
+        if (sent_ < bytes.size()) rescue::set_unfinished(bytes.substr(sent_, unfinished_end(bytes, sent_) - sent_));
         else rescue::set_unfinished({});
       }
     }
     if (n < 0) return false;
-    if (n == 0) tty_.wait_writable();
+    if (n == 0) return true;  // the rest waits until the terminal takes more
   }
+  out_.clear();
+  sent_ = 0;
   return true;
 }
 
@@ -272,7 +314,7 @@ void TerminalDisplay::suspend() {
   terminal_size(rows, cols);
   shown_.forget(rows, cols);
   enter();
-  paint();
+  paint_latest();
   flush();
 }
 
@@ -280,9 +322,11 @@ void TerminalDisplay::resized() {
   int rows = 0, cols = 0;
   terminal_size(rows, cols);
   // What was on the terminal may be anywhere now: all of it is drawn again.
-  out_ += painter_->unset_regions(shown_, rows);
+  // While it has not taken all it was sent, what it reads first may still
+  // set a region made for another size: the region goes whatever the record says.
+  out_ += painter_->unset_regions(shown_.margin_mode || held_, shown_.region.set() || held_, rows);
   shown_.forget(rows, cols);
-  paint();
+  paint_latest();
   flush();
 }
 
@@ -293,10 +337,11 @@ std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) {
     if (const auto key = decoder_.next_key()) return *key;
     // A resize or a resume may have painted since the last wait.
     settle();
-    switch (tty_.wait(decoder_.held(wait) ? QUIET : NO_LIMIT)) {
+    switch (tty_.wait(decoder_.held(wait) ? QUIET : NO_LIMIT, held_)) {
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;
       case Tty::Event::timeout: decoder_.quiet(wait); break;
+      case Tty::Event::writable: break;  // settled at the top
     }
   }
 }
@@ -316,10 +361,11 @@ void TerminalDisplay::pause_step(int step, int step_ms) {
     const Pacer::Time left = deadline - monotonic_now();
     if (left.count() <= 0) return;
     settle();
-    switch (tty_.wait(std::chrono::ceil<std::chrono::microseconds>(left))) {
+    switch (tty_.wait(std::chrono::ceil<std::chrono::microseconds>(left), held_)) {
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;
       case Tty::Event::timeout: return;
+      case Tty::Event::writable: break;  // settled at the top
     }
   }
 }
@@ -354,10 +400,12 @@ void TerminalDisplay::end() {
     if (caps_->rmcup.empty() && !clear) show(last);
     leave(clear);
   } catch (const std::bad_alloc&) {
-    // No memory for the strings that leave full-screen mode: what was ready
-    // goes out, then those kept for a fatal signal, made when there was.
-    if (!rescue_strings_.empty()) write_out(out_);
+    // No memory for the strings that leave full-screen mode: what the
+    // terminal takes of what was ready goes out, then those kept for a fatal
+    // signal, made when there was.
+    if (!rescue_strings_.empty()) write_out();
     out_.clear();
+    sent_ = 0;
     rescue::give_back_now();
     tty_.restore_modes();
   }
@@ -366,6 +414,8 @@ void TerminalDisplay::end() {
   begun_ = false;
   have_last_ = false;
   have_target_ = false;
+  held_ = false;
+  owed_.reset();
 }
 
 kit::Display& terminal_display() {

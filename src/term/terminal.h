@@ -42,19 +42,29 @@ class TerminalDisplay final : public kit::Display {
   void enter();
   // With `clear`, a terminal without a screen of its own is cleared.
   void leave(bool clear);
+  struct RescueFor;
+  // What undoes full-screen mode, with the regions and margins of `undo`.
   // With `pen_at_defaults`, the record says the pen is reset already, which
   // leaving the alternate screen then leaves as it is.
-  std::string leaving_strings(bool clear = false, bool pen_at_defaults = false) const;
+  std::string leaving_strings(const RescueFor& undo, bool clear = false, bool pen_at_defaults = false) const;
   bool cleared(const kit::Screen& s) const;
-  // Paints `s`, or the model last shown.
+  // Paints `s`; while the terminal has not taken what it was sent, keeps it
+  // to be painted once it has.
   void paint(const kit::Screen& s);
-  void paint() { paint(last_); }
+  // Paints the latest model: the one kept back, else the one last shown.
+  void paint_latest();
+  // Hands the terminal what it takes now; the rest waits in out_.
   void flush();
-  // Before the program sleeps: the cursor where it waits and the pen at the
-  // terminal's defaults, then everything out.
+  // Until the terminal has taken everything, with `latest` the picture kept
+  // back too.
+  void drain(bool latest);
+  // Before the program sleeps: a picture kept back, once the terminal has
+  // taken the last; the cursor where it waits and the pen at the terminal's
+  // defaults; then what the terminal takes.
   void settle();
-  // False when the terminal has gone.
-  bool write_out(std::string_view bytes);
+  // Writes out_ from sent_ on as far as the terminal takes it now; false
+  // when the terminal has gone.
+  bool write_out();
   // Reads what the terminal sent; ends the run when it has gone.
   void read_input();
   void handle_signals();
@@ -75,7 +85,13 @@ class TerminalDisplay final : public kit::Display {
   bool begun_ = false;
   bool asked_ = false;  // the margins query and the repeat probe sent
   bool auto_margins_off_ = false;  // rmam sent: the entry wraps at once otherwise
+  // What is to go to the terminal, from its first byte: of that, sent_
+  // bytes are written; while held_, the terminal has not taken the rest.
   std::string out_;
+  std::size_t sent_ = 0;
+  bool held_ = false;
+  // The latest model shown while held_, not painted yet.
+  std::optional<kit::Screen> owed_;
   std::string rescue_strings_;
   // What the rescue's strings were made for: they change only with these.
   struct RescueFor {
@@ -85,6 +101,8 @@ class TerminalDisplay final : public kit::Display {
   };
   RescueFor rescue_for_;
   RescueFor rescue_for() const { return {shown_.region.set(), shown_.margin_mode, shown_.rows}; }
+  // The rescue's strings made for `undo`, unless they are already.
+  void rescue_undoes(const RescueFor& undo);
   Target target_;
   bool have_target_ = false;
   kit::Screen last_{};  // the model last shown, which target_ was made from

@@ -44,7 +44,9 @@ void Tty::set_raw() const {
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | INPCK | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  raw.c_lflag |= ISIG;
+  // Ctrl-C and Ctrl-\ drop nothing that is on its way to the terminal: the
+  // rescue knows where its output stops only if it stays.
+  raw.c_lflag |= ISIG | NOFLSH;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd_, TCSADRAIN, &raw);
@@ -68,9 +70,9 @@ void Tty::wait_writable() const {
   }
 }
 
-Tty::Event Tty::wait(std::chrono::microseconds timeout) const {
+Tty::Event Tty::wait(std::chrono::microseconds timeout, bool writable) const {
   const int wake = signal_pipe::wake_fd();
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake, POLLIN, 0}};
+  pollfd fds[2] = {{fd_, static_cast<short>(writable ? POLLIN | POLLOUT : POLLIN), 0}, {wake, POLLIN, 0}};
   const nfds_t count = wake >= 0 ? 2 : 1;
   // To the microsecond: the pauses of the opening effect are this wait.
   const timespec limit{static_cast<time_t>(timeout.count() / 1000000), static_cast<long>(timeout.count() % 1000000) * 1000};
@@ -92,6 +94,8 @@ Tty::Event Tty::wait(std::chrono::microseconds timeout) const {
       signal_pipe::drain();
       continue;
     }
+    // Input, or a terminal that has gone (the read finds out), comes first.
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return Event::writable;
     return Event::input;
   }
 }

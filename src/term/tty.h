@@ -30,7 +30,7 @@ class Tty {
   const termios& saved_modes() const { return saved_; }
   // Bytes one at a time as typed, no echo, no translation of input or
   // output, no output flow control (Ctrl-S and Ctrl-Q are keys); the
-  // signal characters keep their meaning.
+  // signal characters keep their meaning, but flush no output.
   void set_raw() const;
   void restore_modes() const;
 
@@ -40,10 +40,11 @@ class Tty {
   // Until the terminal takes more, or says it has gone.
   void wait_writable() const;
 
-  enum class Event { input, signal, timeout };
+  enum class Event { input, signal, timeout, writable };
   // Waits for input or a signal of the signal pipe, at most `timeout`
-  // (negative: no limit).
-  Event wait(std::chrono::microseconds timeout) const;
+  // (negative: no limit); with `writable`, also for the terminal to take
+  // more output.
+  Event wait(std::chrono::microseconds timeout, bool writable = false) const;
   // What is there to read; 0 when the terminal has gone (end of file, I/O error).
   std::size_t read(std::uint8_t* buffer, std::size_t size) const;
 

@@ -2,10 +2,12 @@
 // terminal that takes xterm's name but ignores its repeat, a window narrower than the
 // picture; and what the terminal is left with whenever the viewer waits: the pen at its
 // defaults, the hidden cursor at the top left.
-#include <signal.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <chrono>
+#include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "pty_session.h"
 #include "session_checks.h"
@@ -16,14 +18,6 @@ namespace e2e {
 namespace {
 
 constexpr int RECORDS = 60;
-
-// The system call the process is in, from /proc; -1 when it cannot be read.
-long current_syscall(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  in >> number;
-  return in ? number : -1;
-}
 
 // The last SGR (ESC [ ... m) that `bytes` hold.
 std::string last_sgr(const std::string& bytes) {
@@ -51,30 +45,174 @@ class FarTerminalsTest : public ViewerTest {
     return screen_matches(run.screen(), window);
   }
 
+  // How a stall went; see stall_until_pictures_wait().
+  struct Stall {
+    int steps = 0;             // keys and resizes until pictures found the buffers full
+    int cur_line = 0;          // where the view is after them
+    long largest_picture = 0;  // bytes, of those the terminal's buffers took
+    long written_at_stall = 0;      // by the program
+    std::size_t read_at_stall = 0;  // by the terminal
+    long cpu_ticks_at_stall = 0;
+    std::chrono::steady_clock::time_point wall_at_stall{};
+    long cpu_ticks = 0, wall_ticks = 0;  // from the stall until count() was last called
+
+    void count(const PtySession& run) {
+      cpu_ticks = run.cpu_ticks() - cpu_ticks_at_stall;
+      const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall_at_stall;
+      wall_ticks = std::lround(wall.count() * static_cast<double>(sysconf(_SC_CLK_TCK)));
+    }
+  };
+  // From the first page on, the terminal stops reading; keys and resizes follow until pictures
+  // find its buffers full, then more whole pictures (resizes, three at least) that the program
+  // must keep back while it waits for the terminal. The terminal has its first size at the end.
+  ::testing::AssertionResult stall_until_pictures_wait(PtySession& run, Stall& stall) const {
+    const ::testing::AssertionResult first_page = settles_on(run, view(RECORDS - 20));
+    if (!first_page) return first_page;
+    stall.cur_line = RECORDS - 20;
+    run.stall_output(true);
+    stall.written_at_stall = run.bytes_written();
+    stall.read_at_stall = run.output().size();
+    stall.cpu_ticks_at_stall = run.cpu_ticks();
+    stall.wall_at_stall = std::chrono::steady_clock::now();
+    const auto not_asleep = [&](const char* when) {
+      stall.count(run);
+      return ::testing::AssertionFailure() << "not back in the wait for a key" << when << "; CPU " << stall.cpu_ticks
+                                           << " ticks of " << stall.wall_ticks << " since the stall";
+    };
+    // Each a picture; a resize a whole one.
+    struct Step {
+      const char* key;  // else a resize to `rows`
+      int rows;
+      int lines;  // how far the key moves the view
+    };
+    const Step steps[] = {{"\x1b[B", 0, -1}, {nullptr, SCREEN_ROWS - 1, 0}, {"\x1b[A", 0, 1}, {nullptr, SCREEN_ROWS, 0}};
+    int rows = SCREEN_ROWS;
+    // Back in the wait for a key: what the terminal's buffers took of what it wrote.
+    const auto step_taken = [&](const Step& step) {
+      const long written = run.bytes_written();
+      if (step.key != nullptr) {
+        run.send(step.key);
+      } else {
+        run.resize(step.rows, SCREEN_COLS);
+        rows = step.rows;
+      }
+      stall.cur_line += step.lines;
+      if (!run.wait_until([&] { return run.asleep(); })) return std::optional<long>{};
+      return std::optional<long>{run.bytes_written() - written};
+    };
+    // Full once two pictures in a row find no room: the system may free some a moment after
+    // a write that found none. A few bytes are no picture (a resize's wake-up, say).
+    constexpr long LESS_THAN_A_PICTURE = 16;
+    for (int in_a_row = 0; in_a_row < 2;) {
+      if (stall.steps == 1000) return ::testing::AssertionFailure() << "the terminal's buffers never filled";
+      const auto taken = step_taken(steps[stall.steps++ % std::size(steps)]);
+      if (!taken) return not_asleep("");
+      in_a_row = *taken < LESS_THAN_A_PICTURE ? in_a_row + 1 : 0;
+      stall.largest_picture = std::max(stall.largest_picture, *taken);
+    }
+    long written_held = 0;
+    for (int held = 0; held < 3 || rows != SCREEN_ROWS; ++held) {
+      const auto taken = step_taken({nullptr, rows == SCREEN_ROWS ? SCREEN_ROWS - 1 : SCREEN_ROWS, 0});
+      if (!taken) return not_asleep(", with a picture held");
+      written_held += *taken;
+    }
+    if (written_held >= stall.largest_picture) {
+      return ::testing::AssertionFailure() << written_held << " bytes written with pictures held";
+    }
+    stall.count(run);
+    return ::testing::AssertionSuccess();
+  }
+
   std::filesystem::path log_;
 };
 
-TEST_P(FarTerminalsTest, AnEndingSignalEndsTheRunWhileTheTerminalTakesNothing) {
-  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
-    SCOPED_TRACE(strsignal(sig));
+// A count of ticks, not a time: a wait that spins uses as many as pass.
+::testing::AssertionResult slept_while_stalled(const auto& stall) {
+  if (stall.cpu_ticks <= stall.wall_ticks / 4 + 2) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << stall.cpu_ticks << " ticks of CPU in " << stall.wall_ticks
+                                       << " while the terminal took nothing";
+}
+
+TEST_P(FarTerminalsTest, OverAStalledLinkPicturesWaitAndTheLatestComesOnceItDrains) {
+  const struct {
+    const char* what;
+    bool alt_x_while_stalled;
+  } cases[] = {
+      {"read again, then Alt-X", false},
+      // The end waits for the terminal, asleep, and then gives it back without a picture.
+      {"Alt-X, then read again", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     PtySession run(viewer(), {.args = {log_.string()}});
-    ASSERT_TRUE(settles_on(run, view(RECORDS - 20)));
-    run.stall_output(true);
-    // A page is 18 pictures; the first that finds the terminal taking nothing waits for it.
-    run.send("\x1b[6~");
-    constexpr long WRITE = 1, POLL = 7;
-    run.wait_until([&] {
-      const long call = current_syscall(run.pid());
-      return call == -1 || call == WRITE || call == POLL;
-    });
-    run.send_signal(sig);
-    const bool ended = run.wait_for_exit();
+    const std::size_t before = run.output().size();
+    Stall stall;
+    ASSERT_TRUE(stall_until_pictures_wait(run, stall));
+    if (c.alt_x_while_stalled) {
+      run.send("\x1bx");
+      ASSERT_TRUE(run.wait_until([&] { return run.waits_to_write(); })) << "not waiting for the terminal";
+      stall.count(run);
+    }
+    EXPECT_TRUE(slept_while_stalled(stall));
+    const long written = run.bytes_written() - stall.written_at_stall;
     run.stall_output(false);
-    ASSERT_TRUE(ended) << "still running with the terminal stalled";
-    EXPECT_TRUE(ended_by_signal(run, sig));
-    // The leaving strings found no room, but the modes are the user's again.
-    const std::vector<std::string> differences = mode_differences(run.modes_before(), run.modes_now());
-    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    if (!c.alt_x_while_stalled) {
+      ASSERT_TRUE(settles_on(run, view(stall.cur_line)));
+      run.send("\x1bx");
+    }
+    ASSERT_TRUE(run.wait_for_exit());
+    // The rest of the picture that found the buffers full, then the latest, not every one since.
+    const long after = static_cast<long>(run.output().size() - stall.read_at_stall) - written;
+    EXPECT_LE(after, 2 * stall.largest_picture) << "bytes once the terminal read again";
+    EXPECT_TRUE(exited_with(run, 0));
+    EXPECT_TRUE(terminal_given_back(run));
+    EXPECT_TRUE(whole_sequences(std::string_view(run.output()).substr(before), false));
+    std::cout << "[ stalled  ] " << c.what << ": " << stall.steps << " steps, CPU " << stall.cpu_ticks << " of "
+              << stall.wall_ticks << " ticks; " << after << " bytes once read again, the largest picture "
+              << stall.largest_picture << "\n";
+  }
+}
+
+TEST_P(FarTerminalsTest, AStalledLinkThatComesBackAfterAnEndingSignalGetsWholeSequencesThenTheTerminal) {
+  const struct {
+    const char* what;
+    bool room_before_the_signal;
+  } links[] = {
+      {"the link comes back after the end", false},
+      // The terminal takes part of a write, then has room, then the signal comes: what
+      // follows is readable only after the rest of the sequence that the write cut.
+      {"the link comes back before the signal", true},
+  };
+  for (const auto& link : links) {
+    for (const EndingSignal& signal : ENDING_SIGNALS) {
+      SCOPED_TRACE(std::string(link.what) + ", " + signal.what);
+      PtySession run(viewer(), {.args = {log_.string()}});
+      const std::size_t before = run.output().size();
+      Stall stall;
+      ASSERT_TRUE(stall_until_pictures_wait(run, stall));
+      EXPECT_TRUE(slept_while_stalled(stall));
+      bool cut_inside = false;
+      if (link.room_before_the_signal) {
+        run.freeze(true);
+        run.stall_output(false);
+        cut_inside = !whole_sequences(std::string_view(run.output()).substr(before), false);
+      }
+      send_ending_signal(run, signal);
+      if (link.room_before_the_signal) run.freeze(false);
+      const bool ended = run.wait_until([&] { return !run.running(); }, std::chrono::seconds(1));
+      run.stall_output(false);
+      ASSERT_TRUE(ended) << "still running a second after the signal";
+      ASSERT_TRUE(run.wait_for_exit());
+      EXPECT_TRUE(ended_by_signal(run, signal.sig));
+      EXPECT_TRUE(terminal_given_back(run));
+      // Where the terminal took nothing more, the rescue can only drop what waited for it,
+      // and cancel the sequence that the terminal still has part of.
+      EXPECT_TRUE(whole_sequences(std::string_view(run.output()).substr(before), !link.room_before_the_signal));
+      std::cout << "[ stalled  ] " << link.what << ", " << signal.what << ": " << stall.steps << " steps, CPU "
+                << stall.cpu_ticks << " of " << stall.wall_ticks << " ticks"
+                << (link.room_before_the_signal ? cut_inside ? ", cut inside a sequence" : ", cut between two" : "")
+                << "\n";
+    }
   }
 }
 

@@ -32,6 +32,14 @@ std::string read_proc(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The numbers of poll and ppoll; elsewhere than on x86-64 the program is never seen asleep,
+// so nothing counts as settled and the limits decide.
+#if defined(__x86_64__)
+constexpr long POLL = 7, PPOLL = 271;
+#else
+constexpr long POLL = -1, PPOLL = -1;
+#endif
+
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
@@ -385,6 +393,11 @@ void PtySession::resume() {
 }
 
 bool PtySession::pump(milliseconds wait) {
+  if (!reading_) {
+    // Nothing is read, but the waits still pass their time, not spin.
+    poll(nullptr, 0, static_cast<int>(std::min(wait, milliseconds(10)).count()));
+    return false;
+  }
   pollfd pfd{master_, POLLIN, 0};
   if (poll(&pfd, 1, static_cast<int>(wait.count())) <= 0) return false;
   bool got = false;
@@ -443,10 +456,26 @@ void PtySession::drain() {
 }
 
 bool PtySession::settled() const {
-  if (!running() || stopped_ || !replies_.empty()) return false;
+  if (!replies_.empty()) return false;
   int pending = 0;
-  if (ioctl(slave_, FIONREAD, &pending) != 0 || pending != 0) return false;   // keys not read yet
   if (ioctl(master_, FIONREAD, &pending) != 0 || pending != 0) return false;  // output not read yet
+  return asleep();
+}
+
+bool PtySession::asleep() const {
+  // In ppoll with no time limit: the viewer's wait for a key, not a pause, not a quiet time.
+  return sleeping_in(PPOLL, 2, "0x0");
+}
+
+bool PtySession::waits_to_write() const {
+  // In poll with no time limit (-1, an int), as only the wait to write is.
+  return sleeping_in(POLL, 2, "0xffffffff");
+}
+
+bool PtySession::sleeping_in(long call, std::size_t arg, std::string_view value) const {
+  if (!running() || stopped_ || call < 0) return false;
+  int pending = 0;
+  if (ioctl(slave_, FIONREAD, &pending) != 0 || pending != 0) return false;  // keys not read yet
   // Since the last key, resize or signal the program has run and slept again: a key still
   // on its way through the terminal's buffers, with nothing to read yet, is not missed.
   if (switches_at_poke_ >= 0 && context_switches() <= switches_at_poke_) return false;
@@ -455,23 +484,16 @@ bool PtySession::settled() const {
   const std::string stat = read_proc(proc + "stat");
   const std::size_t comm_end = stat.rfind(')');
   if (comm_end == std::string::npos || comm_end + 2 >= stat.size() || stat[comm_end + 2] != 'S') return false;
-  // In ppoll with no time limit: the viewer's wait for a key, not a pause, not a quiet time.
-  // The number is x86-64's; elsewhere nothing ever counts as settled and the limit decides.
-#if defined(__x86_64__)
-  constexpr const char* PPOLL_WITHOUT_LIMIT_PREFIX = "271 ";
-  const std::string call = read_proc(proc + "syscall");
-  if (!call.starts_with(PPOLL_WITHOUT_LIMIT_PREFIX)) return false;
+  // The call's number, then its arguments.
+  const std::string line = read_proc(proc + "syscall");
   std::vector<std::string> fields;
   std::size_t at = 0;
-  while (at < call.size() && fields.size() < 4) {
-    const std::size_t end = call.find_first_of(" \n", at);
-    fields.push_back(call.substr(at, end - at));
-    at = end == std::string::npos ? call.size() : end + 1;
+  while (at < line.size() && fields.size() < arg + 2) {
+    const std::size_t end = line.find_first_of(" \n", at);
+    fields.push_back(line.substr(at, end - at));
+    at = end == std::string::npos ? line.size() : end + 1;
   }
-  return fields.size() == 4 && fields[3] == "0x0";
-#else
-  return false;
-#endif
+  return fields.size() == arg + 2 && fields[0] == std::to_string(call) && fields[arg + 1] == value;
 }
 
 bool PtySession::wait_until(const std::function<bool()>& done, milliseconds timeout) {
@@ -498,7 +520,7 @@ bool PtySession::wait_until(const std::function<bool()>& done, milliseconds time
     }
     pump(std::min(left, was_settled ? milliseconds(10) : milliseconds(50)));
     reap();
-    if (!running() && !drained_) {
+    if (!running() && !drained_ && reading_) {
       drain();
       drained_ = true;
     }
@@ -521,7 +543,44 @@ bool PtySession::wait_for_text(int row, std::string_view utf8, milliseconds time
 }
 
 void PtySession::stall_output(bool stalled) {
-  if (tcflow(slave_, stalled ? TCOOFF : TCOON) != 0) fail("tcflow");
+  reading_ = !stalled;
+  if (!stalled) drain();
+}
+
+long PtySession::cpu_ticks() const {
+  // utime and stime: the 12th and 13th fields after the command's name.
+  const std::string stat = read_proc("/proc/" + std::to_string(program_) + "/stat");
+  const std::size_t comm_end = stat.rfind(')');
+  if (comm_end == std::string::npos) return -1;
+  std::size_t at = comm_end + 2;
+  for (int field = 0; field < 11 && at != std::string::npos; ++field) {
+    at = stat.find(' ', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return -1;
+  char* end = nullptr;
+  const long user = std::strtol(stat.c_str() + at, &end, 10);
+  const long system = std::strtol(end, nullptr, 10);
+  return user + system;
+}
+
+long PtySession::bytes_written() const {
+  const std::string io = read_proc("/proc/" + std::to_string(program_) + "/io");
+  const std::size_t at = io.find("wchar:");
+  return at == std::string::npos ? -1 : std::strtol(io.c_str() + at + 6, nullptr, 10);
+}
+
+void PtySession::freeze(bool frozen) {
+  send_signal(frozen ? SIGSTOP : SIGCONT);
+  if (!frozen) return;
+  // Stopped once /proc says so: what it wrote before is all there is then.
+  const std::string stat_path = "/proc/" + std::to_string(program_) + "/stat";
+  for (;;) {
+    const std::string stat = read_proc(stat_path);
+    const std::size_t comm_end = stat.rfind(')');
+    if (comm_end == std::string::npos || comm_end + 2 >= stat.size() || stat[comm_end + 2] == 'T') return;
+    poll(nullptr, 0, 1);
+  }
 }
 
 TerminalModes PtySession::modes_now() const {

@@ -80,8 +80,9 @@ class PtySession {
   void resize(int rows, int cols);
   // kill() to the program itself.
   void send_signal(int sig);
-  // The terminal stops taking the program's output, or takes it again, as a link that
-  // hangs does: the program's writes then block, or find nothing taken.
+  // The terminal stops reading the program's output, as a link that hangs does: the
+  // program's writes fill the terminal's buffers, then find nothing taken. Taking it again
+  // reads at once all that waited.
   void stall_output(bool stalled);
   // Closes the terminal's master side under the program, as a closed terminal window or a
   // dropped connection does. The screen keeps what it showed; nothing more can be sent.
@@ -100,8 +101,20 @@ class PtySession {
   // The program waits for a key, with nothing on its way to it or from it: whatever it
   // shows now stays until a key comes.
   bool settled() const;
+  // The program sleeps in its wait for a key (not a pause, not a quiet time), with every key
+  // sent read, since the last key, resize or signal; what it wrote may not be read yet.
+  bool asleep() const;
+  // Likewise, but in its wait for the terminal to take more of its output.
+  bool waits_to_write() const;
   // The program's process.
   pid_t pid() const { return program_; }
+  // The CPU time the program has used so far, user and system, in clock ticks.
+  long cpu_ticks() const;
+  // The bytes that the program's writes have handed over so far: what the terminal's
+  // buffers took of its output.
+  long bytes_written() const;
+  // Stops the program (SIGSTOP) until it is continued, or continues it (SIGCONT).
+  void freeze(bool frozen);
   // Job control only: the program is stopped (by Ctrl-Z) and the shell has the terminal.
   bool stopped() const { return stopped_; }
   // Until the program has stopped and all it wrote before is on the screen.
@@ -135,10 +148,13 @@ class PtySession {
   bool stopped_ = false;
   std::optional<ExitStatus> status_;
   bool drained_ = false;
+  bool reading_ = true;  // false while the output is stalled
   std::string replies_;
   bool answers_mode_queries_ = true;
   bool ignores_repeat_ = false;
   long switches_at_poke_ = -1;  // the program's context switches when it was last sent something
+  // Asleep in system call `call` with argument `arg` (from 0) shown as `value` in /proc.
+  bool sleeping_in(long call, std::size_t arg, std::string_view value) const;
   // The program's voluntary and involuntary context switches; -1 when unknown.
   long context_switches() const;
   std::string unfiltered_;  // the start of a sequence cut by a read, while REP is taken out

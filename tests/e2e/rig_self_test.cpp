@@ -56,6 +56,27 @@ TEST(RigSelfTest, CatchesATerminalNotGivenBack) {
   }
 }
 
+TEST(RigSelfTest, TellsWholeSequencesFromCutOnes) {
+  const struct {
+    const char* bytes;
+    bool whole;      // as they are
+    bool cancelled;  // whole once CAN may cut a sequence short
+  } cases[] = {
+      {"text \x1b[1;2H\x1b(B\x1b[?25h\x1b=\xe2\x95\x90\r\n", true, true},
+      {"\x1b[34;", false, false},                   // ends inside a sequence
+      {"\x1b[34;\x1b[?1049l", false, false},        // another sequence in the middle of one
+      {"\xe2\x95\x1b[m", false, false},            // a character cut
+      {"\x1b[34;\x18\x1b[?1049l", false, true},    // cancelled
+      {"\xe2\x95\x18\x1b[m", false, true},
+      {"\x1b[34;\x18", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(static_cast<bool>(whole_sequences(c.bytes, false)), c.whole);
+    EXPECT_EQ(static_cast<bool>(whole_sequences(c.bytes, true)), c.cancelled);
+  }
+}
+
 TEST(RigSelfTest, SeesTitlesBellsAndSizes) {
   VtermScreen screen;
   EXPECT_EQ(screen.title(), "");

@@ -32,24 +32,11 @@ class SignalsTest : public ViewerTest {
 };
 
 TEST_P(SignalsTest, EndingSignalsGiveTheTerminalBack) {
-  const struct {
-    const char* what;
-    int sig;
-    const char* typed;  // at the terminal, else sent with kill()
-  } cases[] = {
-      {"Ctrl-C", SIGINT, "\x03"},
-      {"Ctrl-\\", SIGQUIT, "\x1c"},
-      {"SIGTERM", SIGTERM, nullptr},
-      {"SIGHUP", SIGHUP, nullptr},
-      // A crash the program cannot rule out (an abort, a failed assertion).
-      {"SIGABRT", SIGABRT, nullptr},
-  };
-  for (const auto& c : cases) {
+  for (const EndingSignal& c : ENDING_SIGNALS) {
     SCOPED_TRACE(c.what);
     PtySession run(viewer(), {.args = {log_.string()}});
     reach_the_view(run);
-    if (c.typed != nullptr) run.send(c.typed);
-    else run.send_signal(c.sig);
+    send_ending_signal(run, c);
     ASSERT_TRUE(run.wait_for_exit()) << "still running:\n" << run.screen().dump();
     EXPECT_TRUE(ended_by_signal(run, c.sig));
     EXPECT_TRUE(terminal_given_back(run));
@@ -68,11 +55,14 @@ TEST_P(SignalsTest, CtrlZSuspendsAndTheViewComesBackOnResume) {
   EXPECT_TRUE(terminal_given_back(run)) << "while suspended";
 
   run.resume();
+  // The cursor is hidden again once the program waits for a key, which may be a write after
+  // the picture's.
   ASSERT_TRUE(run.wait_until([&] {
-    return !run.stopped() && run.screen().alt_screen() && before.matches(run.screen());
+    return !run.stopped() && run.screen().alt_screen() && before.matches(run.screen()) &&
+           !run.screen().cursor_visible();
   })) << (run.stopped() ? "still stopped\n" : "")
+      << (run.screen().cursor_visible() ? "the cursor not hidden again\n" : "")
       << screen_matches(run.screen(), before).message();
-  EXPECT_FALSE(run.screen().cursor_visible()) << "the cursor hidden again";
 
   // The keys work as before, and the end gives the terminal back once more.
   const ScreenExpectation down = log_window_showing(lines_in_view(caller_lines(RECORDS), RECORDS - 22));
