@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "filter_runs.h"
+#include "follow.h"
 #include "log_tail.h"
 #include "report.h"
 #include "runs.h"
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
     print_machine(options, std::cout);
     bench::print_report(sizes, pairs, bounded, instructions ? &*instructions : nullptr, std::cout);
     bench::print_filter_figures(options.viewer, options.logs.back().second, options.runs, std::cout);
+    bench::follow_report(options.viewer, options.less, BENCH_NO_NOTIFY_LIB, options.runs, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "tarnwick-bench: " << e.what() << "\n";
     return 1;

@@ -11,11 +11,13 @@
 #include "kit/display.h"
 #include "kit/init.h"
 #include "log/filter.h"
+#include "log/follow_log.h"
 #include "log/load_log.h"
 #include "log/search_log.h"
 #include "run/end_program.h"
 #include "sys/console.h"
 #include "sys/file.h"
+#include "sys/watch.h"
 #include "ui/frame.h"
 #include "ui/view.h"
 
@@ -64,7 +66,6 @@ constexpr int REFUSED_STATUS = 2;
 // The options that a run can act on so far; any other is refused as if the
 // program did not know it.
 std::string not_yet_available(const CommandLine& line) {
-  if (line.follow) return "-f/--follow";
   if (line.lines != 0) return "-n/--lines";
   if (line.print) return "-p/--print";
   return {};
@@ -126,13 +127,20 @@ int run(int argc, char** argv) {
   kit::cursor_hide();
   kit::begin_full_screen();
   draw_frame();
+  // The file as opened, before the load closes it: one renamed over the
+  // path meanwhile is then read afresh once following starts.
+  const sys::FileState loaded = command_line.follow ? sys::handle_state(log_fd) : sys::FileState{};
   if (filter_on()) {
     show_filter(false);
     search_log();
     show_filter(true);
+    // The follower goes on where the search ended, and asks the filter.
+    loaded_end = searched_end;
+    set_line_filter(filter_keeps_line);
   } else {
     load_log();
   }
+  if (command_line.follow) start_following(path, loaded);
   run_view();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "kit/screen.h"
 
@@ -42,6 +43,13 @@ class Display {
   virtual void show(const Screen& s) = 0;
   // Blocks until a key arrives and returns its PC key code.
   virtual std::uint16_t next_key(KeyWait wait) = 0;
+  // The same, and wakes as well when one of `watched` becomes readable:
+  // then it returns WATCH_WAKE (kit/keys.h), no key. A display that cannot
+  // watch only waits for the key.
+  virtual std::uint16_t next_key_or_wake(KeyWait wait, std::span<const int> watched) {
+    (void)watched;
+    return next_key(wait);
+  }
   // The step-th pause of a series `step_ms` apart, such as the opening
   // effect's: it ends step x step_ms after the series began, so that neither
   // a late wake-up nor the drawing between two pauses adds to the next one.

@@ -19,6 +19,18 @@ std::uint16_t read_key() {
   return display().next_key(KeyWait::command);
 }
 
+std::uint16_t read_key(std::span<const int> watched) {
+  if (watched.empty()) return read_key();
+  show_screen();
+  return display().next_key_or_wake(KeyWait::command, watched);
+}
+
+std::uint16_t read_any_key(std::span<const int> watched) {
+  if (watched.empty()) return read_any_key();
+  show_screen();
+  return display().next_key_or_wake(KeyWait::any, watched);
+}
+
 std::uint16_t read_any_key() {
   show_screen();
   return display().next_key(KeyWait::any);

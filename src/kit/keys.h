@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace kit {
 
@@ -27,6 +28,14 @@ inline std::uint16_t alt_key(char letter) {
 // Waits for the next key, after bringing the terminal up to date. A lone
 // Esc is held for the key after it.
 std::uint16_t read_key();
+// No key of the keyboard: what read_key(watched) returns when one of the
+// descriptors it watches became readable (a file being followed may have
+// changed) before a key came.
+constexpr std::uint16_t WATCH_WAKE = 0xFFFF;
+// The same waits, which also end with WATCH_WAKE; with none to watch, they
+// are read_key() and read_any_key().
+std::uint16_t read_key(std::span<const int> watched);
+std::uint16_t read_any_key(std::span<const int> watched);
 // The same for a wait that any key ends: a lone Esc is a key (PC_ESC) too.
 std::uint16_t read_any_key();
 

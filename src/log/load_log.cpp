@@ -14,6 +14,7 @@
 char line_table[MAX_LINES][RECORD_SIZE];
 int log_fd = -1;
 std::int32_t num_lines = 0;
+std::int64_t loaded_end = 0;
 
 void clear_line_table() { std::memset(line_table, 0, sizeof line_table); }
 
@@ -36,22 +37,26 @@ static_assert(sizeof NOTICE_BLANK_ROW == sizeof NOTICE_TEXT_ROW);
 // log is read from its end, so a record appended since start-up is
 // loaded, and one with a part of a record in front still lines up. The
 // length is taken here, not at start-up, for the same reason.
-std::int64_t seek_to_newest_records(int lines) {
+std::int64_t seek_to_newest_records(int fd, int lines) {
   const std::int64_t back = -static_cast<std::int64_t>(lines) * RECORD_SIZE;
   if (lines > 0) {
-    const std::int64_t length = sys::file_length(log_fd);
-    if (records_from_start(log_fd, length)) {
+    const std::int64_t length = sys::file_length(fd);
+    if (records_from_start(fd, length)) {
       // Before the start of the file when it has shrunk: a seek failure.
-      return sys::file_seek_start(log_fd, length / RECORD_SIZE * RECORD_SIZE + back);
+      return sys::file_seek_start(fd, length / RECORD_SIZE * RECORD_SIZE + back);
     }
   }
-  return sys::file_seek_end(log_fd, back);
+  return sys::file_seek_end(fd, back);
 }
 
-// Makes the line of the record that came into `slot` itself.
-void make_line_in_place(int slot) { make_line(line_table[slot]); }
-
 }  // namespace
+
+void make_line_in_place(char* record) { make_line(record); }
+
+std::int64_t first_byte_after_records(int fd, std::int64_t length) {
+  if (length % RECORD_SIZE != 0 && !ends_in_line_end(fd, length)) return length / RECORD_SIZE * RECORD_SIZE;
+  return length;
+}
 
 void show_loading_notice() {
   kit::set_window_attr(NOTICE_ATTR);
@@ -84,25 +89,35 @@ void advise_log_tail(std::int64_t length) {
 // The loader stops once every counted slot is filled: records the board
 // appends meanwhile would not be shown anyway.
 void load_log() {
-  // A count outside the table would overrun it; the start-up never sets one.
-  const int lines = std::clamp<std::int32_t>(num_lines, 0, MAX_LINES);
-
   show_loading_notice();
 
-  if (seek_to_newest_records(lines) == -1) {
+  loaded_end = read_newest_records(log_fd, num_lines);
+  if (loaded_end == -1) {
     // The run goes on with an empty table; the message stays on screen.
     kit::window_puts_centred("Seek error while loading buffer!!");
     return;
   }
 
+  sys::file_close(log_fd);
+  kit::clear_window(CLEARED_ATTR);
+}
+
+std::int64_t read_newest_records(int fd, std::int32_t count) {
+  // A count outside the table would overrun it; the start-up never sets one.
+  const int lines = std::clamp<std::int32_t>(count, 0, MAX_LINES);
+
+  const std::int64_t start = seek_to_newest_records(fd, lines);
+  if (start == -1) return -1;
+
   // The newest records come straight into the table, one record in each
   // slot, and the rules act on each slot's own 64 bytes, so a damaged
   // record never moves or blanks another.
-  const int read_at_once = sys::file_read_records(log_fd, line_table[0], lines, RECORD_SIZE);
-  for (int slot = 0; slot < read_at_once; ++slot) make_line_in_place(slot);
+  const int read_at_once = sys::file_read_records(fd, line_table[0], lines, RECORD_SIZE);
+  for (int slot = 0; slot < read_at_once; ++slot) make_line_in_place(line_table[slot]);
   // A slot that the read did not fill may hold a part of a record.
   if (read_at_once < lines)
     std::memset(line_table[read_at_once], 0, static_cast<std::size_t>(lines - read_at_once) * RECORD_SIZE);
+  std::int64_t end = start + std::int64_t{read_at_once} * RECORD_SIZE;
 
   // What that read did not bring (it failed or stopped short), record by
   // record: a failure then meets the critical-error prompt on its own
@@ -110,12 +125,11 @@ void load_log() {
   // as it goes.
   char record[RECORD_SIZE];
   for (int slot = read_at_once; slot < lines; ++slot) {
-    const sys::TextRead read = sys::file_read_text(log_fd, record, RECORD_SIZE);
+    const sys::TextRead read = sys::file_read_text(fd, record, RECORD_SIZE);
     if (read.taken <= 0) break;  // the end of the file, or a read that failed
     end_line(record, read.delivered);
     std::strcpy(line_table[slot], record);
+    end += read.taken;
   }
-
-  sys::file_close(log_fd);
-  kit::clear_window(CLEARED_ATTR);
+  return end;
 }

@@ -26,6 +26,23 @@ void show_loading_notice();
 // Under its words, in place of its last blank row: the share of the log
 // read so far, in whole per cent.
 void show_loading_progress(int percent);
+// Where in the file the records that load_log read end: where a follower
+// of the log goes on reading; -1 after the seek failed.
+extern std::int64_t loaded_end;
+
+// Reads the newest `count` (0 to MAX_LINES) whole records of `fd` into the
+// table, each by the rules above, and leaves the handle open; the offset
+// where they end, or -1 when the seek to them failed. load_log's reading,
+// also used to read a log afresh.
+std::int64_t read_newest_records(int fd, std::int32_t count);
+// Makes the line of a 64-byte record in place, by the rules of a record read
+// at load: the first 62 bytes under the text-mode rules, up to a NUL; the
+// bytes behind the line are zeros.
+void make_line_in_place(char* record);
+// The offset behind the last whole record of `fd`'s `length` bytes: a
+// log that is no whole number of records long and does not end in CR LF
+// ends in a record still being written, which is left for later.
+std::int64_t first_byte_after_records(int fd, std::int64_t length);
 
 // Tells the system that the records load_log will read, those at the end of
 // the `length` bytes of `log_fd`, are wanted soon: a slow share can fetch

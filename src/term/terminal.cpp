@@ -10,6 +10,7 @@
 #include <clocale>
 #include <new>
 
+#include "kit/keys.h"
 #include "term/presenter.h"
 #include "term/rescue.h"
 #include "term/signal_pipe.h"
@@ -330,18 +331,25 @@ void TerminalDisplay::resized() {
   flush();
 }
 
-std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) {
+std::uint16_t TerminalDisplay::next_key(kit::KeyWait wait) { return wait_for_key(wait, {}); }
+
+std::uint16_t TerminalDisplay::next_key_or_wake(kit::KeyWait wait, std::span<const int> watched) {
+  return wait_for_key(wait, watched);
+}
+
+std::uint16_t TerminalDisplay::wait_for_key(kit::KeyWait wait, std::span<const int> watched) {
   if (!begun_) begin();
   if (!begun_) hang_up();  // no terminal to read keys from
   for (;;) {
     if (const auto key = decoder_.next_key()) return *key;
     // A resize or a resume may have painted since the last wait.
     settle();
-    switch (tty_.wait(decoder_.held(wait) ? QUIET : NO_LIMIT, held_)) {
+    switch (tty_.wait(decoder_.held(wait) ? QUIET : NO_LIMIT, held_, watched)) {
       case Tty::Event::input: read_input(); break;
       case Tty::Event::signal: handle_signals(); break;
       case Tty::Event::timeout: decoder_.quiet(wait); break;
       case Tty::Event::writable: break;  // settled at the top
+      case Tty::Event::watched: return kit::WATCH_WAKE;
     }
   }
 }
@@ -366,6 +374,7 @@ void TerminalDisplay::pause_step(int step, int step_ms) {
       case Tty::Event::signal: handle_signals(); break;
       case Tty::Event::timeout: return;
       case Tty::Event::writable: break;  // settled at the top
+      case Tty::Event::watched: break;    // nothing is watched here
     }
   }
 }

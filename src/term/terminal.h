@@ -33,6 +33,7 @@ class TerminalDisplay final : public kit::Display {
   void begin() override;
   void show(const kit::Screen& s) override;
   std::uint16_t next_key(kit::KeyWait wait) override;
+  std::uint16_t next_key_or_wake(kit::KeyWait wait, std::span<const int> watched) override;
   void pause_step(int step, int step_ms) override;
   void beep() override;
   void end() override;
@@ -72,6 +73,8 @@ class TerminalDisplay final : public kit::Display {
   void resized();
   void terminal_size(int& rows, int& cols) const;
   [[noreturn]] void hang_up();
+  // The wait of next_key, watching `watched` too: the key, or WATCH_WAKE.
+  std::uint16_t wait_for_key(kit::KeyWait wait, std::span<const int> watched);
 
   Tty tty_;
   std::optional<Capabilities> caps_;

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "term/signal_pipe.h"
@@ -70,10 +71,14 @@ void Tty::wait_writable() const {
   }
 }
 
-Tty::Event Tty::wait(std::chrono::microseconds timeout, bool writable) const {
+Tty::Event Tty::wait(std::chrono::microseconds timeout, bool writable, std::span<const int> watched) const {
   const int wake = signal_pipe::wake_fd();
-  pollfd fds[2] = {{fd_, static_cast<short>(writable ? POLLIN | POLLOUT : POLLIN), 0}, {wake, POLLIN, 0}};
-  const nfds_t count = wake >= 0 ? 2 : 1;
+  pollfd fds[2 + MOST_WATCHED] = {{fd_, static_cast<short>(writable ? POLLIN | POLLOUT : POLLIN), 0}, {wake, POLLIN, 0}};
+  const std::size_t extra = std::min(watched.size(), MOST_WATCHED);
+  for (std::size_t i = 0; i < extra; ++i) fds[2 + i] = {watched[i], POLLIN, 0};
+  // With no signal pipe its place is left to a descriptor that is never ready.
+  if (wake < 0) fds[1].fd = -1;
+  const nfds_t count = 2 + extra;
   // To the microsecond: the pauses of the opening effect are this wait.
   const timespec limit{static_cast<time_t>(timeout.count() / 1000000), static_cast<long>(timeout.count() % 1000000) * 1000};
   for (;;) {
@@ -85,7 +90,7 @@ Tty::Event Tty::wait(std::chrono::microseconds timeout, bool writable) const {
     if (n < 0 && errno == EINTR) continue;  // the flags say whether it was ours
     if (n == 0) return Event::timeout;
     if (n < 0) return Event::input;  // let the read find out what is wrong
-    if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+    if ((fds[1].revents & POLLIN) != 0) {
       // The handler sets its flag before it writes the byte, so the flags
       // say what the bytes meant. A byte left from a signal whose flag was
       // already taken (one that came while the last was handled) is stale:
@@ -95,8 +100,9 @@ Tty::Event Tty::wait(std::chrono::microseconds timeout, bool writable) const {
       continue;
     }
     // Input, or a terminal that has gone (the read finds out), comes first.
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return Event::writable;
-    return Event::input;
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) return Event::input;
+    if ((fds[0].revents & POLLOUT) != 0) return Event::writable;
+    return Event::watched;
   }
 }
 

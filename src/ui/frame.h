@@ -19,5 +19,13 @@ void draw_frame();
 
 // Names the filter in force on the log window's top border, cut to fit:
 // `-e "john doe"`. Once `searched`, it also says when nothing matched, or
-// when a failed read stopped the search.
+// when a failed read stopped the search. Left of a notice of the follower
+// (below), which it makes room for.
 void show_filter(bool searched);
+// While the log is followed, the log window's top border tells what came
+// in: how many newer lines wait above the view (" HOME = 12 NEW LINES "),
+// or that the log was read afresh (" LOG RELOADED "). One notice at a time,
+// each in place of the other; nothing is drawn while there is none.
+void show_lines_waiting(int count);  // 0 takes the count away
+void show_log_reloaded();
+void clear_border_notice();

@@ -2,6 +2,7 @@
 
 #include "kit/keys.h"
 #include "kit/window.h"
+#include "log/follow_log.h"
 #include "ui/frame.h"
 
 kit::AreaCopy* help_area = nullptr;
@@ -39,6 +40,13 @@ constexpr Segment KEY_HELP[] = {
     {PROMPT, "  Press any key to exit from help..."},
 };
 
+// A followed log that changes meanwhile wakes the wait once; from then on
+// it waits for the key alone, and the view takes the change in after it.
+void wait_for_any_key() {
+  std::span<const int> watched = follow_descriptors();
+  while (kit::read_any_key(watched) == kit::WATCH_WAKE) watched = {};
+}
+
 void show_fallback() {
   kit::clear_window(WHITE);
   kit::window_goto(5, 0);
@@ -49,7 +57,7 @@ void show_fallback() {
   kit::window_puts_centred("You should be able to redraw the screen with your");
   kit::window_goto(11, 0);
   kit::window_puts_centred("PageUp, PageDn, and arrow keys");
-  kit::read_any_key();
+  wait_for_any_key();
   kit::clear_window(LOG_WINDOW_ATTR);
 }
 
@@ -76,7 +84,7 @@ void show_help() {
     kit::window_write(segment.text);
   }
 
-  kit::read_any_key();
+  wait_for_any_key();
   kit::clear_window(LOG_WINDOW_ATTR);
   kit::restore_area(help_area);
   help_area = nullptr;

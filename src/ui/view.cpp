@@ -6,6 +6,8 @@
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "log/color_of_line.h"
+#include "log/filter.h"
+#include "log/follow_log.h"
 #include "log/load_log.h"
 #include "run/end_program.h"
 #include "ui/help.h"
@@ -55,13 +57,18 @@ void step_newer() {
   ++cur_line;
 }
 
-// Up places the cursor and scrolls before it chooses the new line's colour,
-// so the blank row opens in the attribute of the line printed before.
-void step_up() {
+// Up, and a followed log's new line, place the cursor and scroll before
+// they choose the new line's colour, so the blank row opens in the
+// attribute of the line printed before. The older rows move down.
+void enter_at_top(int line) {
   kit::window_goto(0, 0);
   kit::scroll_window_line(1, 0, 0);
-  set_line_colour(cur_line + ABOVE_TOP);
-  kit::window_printf(" %s", line_table[cur_line + ABOVE_TOP]);
+  set_line_colour(line);
+  kit::window_printf(" %s", line_table[line]);
+}
+
+void step_up() {
+  enter_at_top(cur_line + ABOVE_TOP);
   ++cur_line;
 }
 
@@ -98,6 +105,52 @@ void page_up() {
   }
 }
 
+// Lines that came in while the view was away from the newest line, not
+// counting those that dropped out of the table since: the border shows how
+// many of them wait above the top row.
+std::int32_t arrived_away = 0;
+
+// The lines of the table newer than the top row's.
+std::int32_t lines_above() {
+  return num_lines <= VIEW_ROWS ? 0 : num_lines - cur_line - ABOVE_TOP;
+}
+
+// The newest line is on the top row (a short log always has it there).
+bool at_newest() { return lines_above() <= 0; }
+
+void show_waiting() {
+  if (at_newest()) arrived_away = 0;
+  show_lines_waiting(std::min(arrived_away, lines_above()));
+}
+
+// Takes in what a look at the followed log brought. At the newest line the
+// new lines come in at the top; elsewhere the rows keep their lines and the
+// border counts the new ones waiting above.
+void take_in_log_changes() {
+  const bool was_at_newest = at_newest();
+  const LogChanges changes = take_log_changes();
+  if (changes.reloaded) {
+    arrived_away = 0;
+    redraw_from(num_lines - 1);
+    show_log_reloaded();
+    return;
+  }
+  if (changes.appended == 0) return;
+  // The lines the rows show moved down the table by those dropped from it.
+  // Rows whose lines left the table keep showing them; the line above the
+  // top row stays one of the table.
+  cur_line = static_cast<std::int16_t>(std::max(cur_line - changes.dropped, -ABOVE_TOP));
+  if (!was_at_newest) {
+    arrived_away += changes.appended;
+  } else if (changes.appended >= VIEW_ROWS) {
+    redraw_from(num_lines - 1);
+  } else {
+    for (int line = num_lines - changes.appended; line < num_lines; ++line) enter_at_top(line);
+    cur_line = static_cast<std::int16_t>(num_lines > VIEW_ROWS ? num_lines - ABOVE_TOP : -1);
+  }
+  show_waiting();
+}
+
 }  // namespace
 
 void run_view() {
@@ -114,7 +167,14 @@ void run_view() {
   }
 
   for (;;) {
-    switch (kit::read_key()) {
+    const std::uint16_t key = kit::read_key(follow_descriptors());
+    if (key == kit::WATCH_WAKE) {
+      take_in_log_changes();
+      // Lines that came in, or a log read afresh, change what a filter found.
+      if (filter_on()) show_filter(true);
+      continue;
+    }
+    switch (key) {
       case kit::PC_DOWN:
         if (cur_line >= 1) step_older();
         break;
@@ -128,7 +188,12 @@ void run_view() {
       case kit::PC_END: redraw_from(std::min<std::int32_t>(num_lines - 1, VIEW_ROWS - 1)); break;
       case kit::PC_ALT_H: show_help(); break;
       case kit::PC_ALT_X: end_program();
-      default: break;
+      default: continue;  // no key of the view: nothing changes
+    }
+    // Once the sysop acts, the reload notice has been seen.
+    if (!follow_descriptors().empty()) {
+      clear_border_notice();
+      show_waiting();
     }
   }
 }

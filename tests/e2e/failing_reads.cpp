@@ -5,7 +5,10 @@
 // file whose name ends in ".cut" is a share that answers in part and then
 // drops a request: its first read of more than 20 records and 30 bytes
 // brings only those, and its first seek back from where that left it fails
-// with an I/O error.
+// with an I/O error. For a followed log, the first positioned read at or
+// past the offset that FAILING_PREAD_FROM names, of a file whose name ends
+// in ".peio", fails, and as many after it as FAILING_PREAD_COUNT says (1
+// when not set).
 #include <dlfcn.h>
 #include <errno.h>
 #include <sys/types.h>
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -65,12 +69,6 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   return real_read(fd, buffer, count);
 }
 
-extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
-  using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
-  static const auto real_pread = next_definition<PreadFn>("pread64");
-  return fails_read(fd) ? -1 : real_pread(fd, buffer, count, offset);
-}
-
 extern "C" off_t lseek(int fd, off_t offset, int whence) {
   using SeekFn = off_t (*)(int, off_t, int);
   static const auto real_lseek = next_definition<SeekFn>("lseek");
@@ -83,3 +81,23 @@ extern "C" off_t lseek64(int fd, off_t offset, int whence) {
   static const auto real_lseek = next_definition<SeekFn>("lseek64");
   return fails_seek_back(fd, offset, whence) ? -1 : real_lseek(fd, offset, whence);
 }
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+  static const auto real_pread = next_definition<PreadFn>("pread64");
+  static long failures_left = [] {
+    const char* times = std::getenv("FAILING_PREAD_COUNT");
+    return times != nullptr ? std::atol(times) : 1L;
+  }();
+  if (fails_read(fd)) return -1;
+  const char* from = std::getenv("FAILING_PREAD_FROM");
+  if (failures_left > 0 && from != nullptr && offset >= std::atoll(from) && names_end_in(fd, ".peio")) {
+    --failures_left;
+    errno = EIO;
+    return -1;
+  }
+  return real_pread(fd, buffer, count, offset);
+}
+
+// What a build without 64-bit file offsets calls.
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) { return pread64(fd, buffer, count, offset); }

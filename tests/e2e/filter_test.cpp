@@ -1,6 +1,9 @@
 // -e TEXT and --calls against the real viewer: a table of logs and filters. Each filtered run
 // shows its lines newest first, and coloured and paged exactly as a run on a log of just those
 // lines shows them, side by side key for key; the log window's top border names the filter.
+#include <algorithm>
+#include <cstdio>
+
 #include "pty_session.h"
 #include "session_checks.h"
 #include "viewer_frame.h"
@@ -157,6 +160,89 @@ TEST_P(FilterTest, TheLinesShownAreALogOfTheLinesThatMatch) {
     ASSERT_TRUE(filtered.wait_for_exit()) << "Alt-X did not end the run:\n" << filtered.screen().dump();
     EXPECT_TRUE(exited_with(filtered, 0));
     EXPECT_TRUE(terminal_given_back(filtered));
+  }
+}
+
+// -f with a filter: appended records that match come in at the top, those that do not stay
+// out; with --calls, the rest of a call that matched, and a new call from its first matching
+// line on; a log renamed over the old one is searched afresh. Each step writes and waits for
+// the picture with just the lines that should be there, and the filter's name on the border.
+TEST_P(FilterTest, FollowedAppendsComeInWhenTheFilterTakesThem) {
+  const std::string jane_logon = "03-02-91 (09:10) (1) JANE ROE (2400E) (G) SPRINGFIELD, IL";
+  const std::string about_john = "      Comment Left: JOHN DOE # 12";
+  const std::string minutes = "      Minutes Used: 5";
+  const auto log = joined({other_calls(2), call("JOHN DOE", "Bulletin Read: 3")});
+  const auto johns = std::vector<std::string>(log.end() - 6, log.end());
+  struct Step {
+    std::vector<std::string> appended;  // or, with `renamed_over`, a new log in place of the old
+    bool renamed_over;
+    std::vector<std::string> shown;  // all the view holds then, oldest first
+    std::string title;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> shown;
+    std::string title;
+    std::vector<Step> steps;
+  } scripts[] = {
+      {"-e",
+       {"-e", "john doe"},
+       {johns[1], johns[5]},
+       " -e \"john doe\" ",
+       {{{jane_logon, about_john}, false, {johns[1], johns[5], about_john}, " -e \"john doe\" "},
+        {{about_john, jane_logon}, true, {about_john}, " -e \"john doe\" "}}},
+      {"--calls: the newest call matched",
+       {"--calls", "-e", "john doe"},
+       johns,
+       " --calls -e \"john doe\" ",
+       {{{minutes, SEPARATOR}, false, joined({johns, {minutes, SEPARATOR}}), " --calls -e \"john doe\" "},
+        {{jane_logon, about_john}, false, joined({johns, {minutes, SEPARATOR, about_john}}),
+         " --calls -e \"john doe\" "}}},
+      {"nothing matched, then a line does",
+       {"-e", "jane roe"},
+       {},
+       " -e \"jane roe\": nothing matched ",
+       {{{minutes, jane_logon}, false, {jane_logon}, " -e \"jane roe\" "},
+        // Cut to make room for the notice that the log was read afresh.
+        {{minutes}, true, {}, " -...: nothing matched "}}},
+  };
+  for (const auto& script : scripts) {
+    SCOPED_TRACE(script.what);
+    const auto path = write_log("CALLER", log_of(log));
+    std::vector<std::string> args = {"-f"};
+    args.insert(args.end(), script.args.begin(), script.args.end());
+    args.push_back(path.string());
+    PtySession run(viewer(), {.args = args});
+    const auto shows = [&](const std::vector<std::string>& shown, const std::string& title) {
+      std::vector<std::string> newest_first(shown.rbegin(), shown.rend());
+      newest_first.resize(std::min<std::size_t>(newest_first.size(), 19));
+      ScreenExpectation want = expected_frame();
+      want.ignore({TITLE_ROW, TITLE_COL, TITLE_ROW, LOG_INTERIOR.right - 1})
+          .text(TITLE_ROW, TITLE_COL, title + "\xc4", BORDER_ATTR);
+      const ScreenExpectation lines = log_window_showing(newest_first);
+      const bool seen = run.wait_until([&] { return want.matches(run.screen()) && lines.matches(run.screen()); });
+      return seen ? ::testing::AssertionSuccess()
+                  : ::testing::AssertionFailure() << screen_matches(run.screen(), want).message()
+                                                  << screen_matches(run.screen(), lines).message();
+    };
+    ASSERT_TRUE(shows(script.shown, script.title));
+    for (const Step& step : script.steps) {
+      const std::string bytes = log_of(step.appended);
+      if (step.renamed_over) {
+        write_file(path.string() + ".new", bytes);
+        std::filesystem::rename(path.string() + ".new", path);
+      } else {
+        std::FILE* out = std::fopen(path.c_str(), "ab");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+      }
+      ASSERT_TRUE(shows(step.shown, step.title));
+    }
+    run.send("\x1bx");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_TRUE(exited_with(run, 0));
   }
 }
 

@@ -380,6 +380,8 @@ void PtySession::send_signal(int sig) {
   if (kill(program_, sig) != 0) fail("kill");
 }
 
+void PtySession::note_outside_change() { switches_at_poke_ = context_switches(); }
+
 void PtySession::hang_up() {
   while (pump(milliseconds(0))) {
   }

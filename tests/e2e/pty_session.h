@@ -80,6 +80,9 @@ class PtySession {
   void resize(int rows, int cols);
   // kill() to the program itself.
   void send_signal(int sig);
+  // Something outside the terminal that the program watches (a file it follows) is about
+  // to change: a wait counts the program settled only once it has run and slept again since.
+  void note_outside_change();
   // The terminal stops reading the program's output, as a link that hangs does: the
   // program's writes fill the terminal's buffers, then find nothing taken. Taking it again
   // reads at once all that waited.
