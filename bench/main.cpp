@@ -5,9 +5,10 @@
 // N times each and taking turns, and prints Markdown tables of the medians
 // and ranges, the ratios ours / less and the targets. Each program also runs
 // once on the first LOG under callgrind, for the instructions of a whole run;
-// its files are kept in DIR when one is given. Then --print, a log on a pipe
-// and -n all beside tail and tr (--print-only: those alone). Progress goes
-// to stderr.
+// its files are kept in DIR when one is given. On the last LOG, the search
+// of -e runs beside `grep -ciF` too. Then --print, a log on a pipe and
+// -n all beside tail and tr (--print-only: those alone). Progress goes to
+// stderr.
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "filter_runs.h"
 #include "follow.h"
 #include "log_tail.h"
 #include "print_figures.h"
@@ -226,6 +228,7 @@ int main(int argc, char** argv) {
     }
     print_machine(options, std::cout);
     bench::print_report(sizes, pairs, bounded, instructions ? &*instructions : nullptr, std::cout);
+    bench::print_filter_figures(options.viewer, options.logs.back().second, options.runs, std::cout);
     bench::follow_report(options.viewer, options.less, BENCH_NO_NOTIFY_LIB, options.runs, std::cout);
     bench::print_output_figures(options.viewer, options.logs, options.runs, scratch, std::cout);
   } catch (const std::exception& e) {

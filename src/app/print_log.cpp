@@ -10,9 +10,11 @@
 #include "app/startup.h"
 #include "kit/line_format.h"
 #include "log/color_of_line.h"
+#include "log/filter.h"
 #include "log/follow_log.h"
 #include "log/load_log.h"
 #include "log/read_stream.h"
+#include "log/search_log.h"
 #include "sys/console.h"
 #include "sys/file.h"
 #include "sys/watch.h"
@@ -116,6 +118,12 @@ int print_log(const CommandLine& command_line) {
     case LogOpening::failed: return fail("cannot open", path, errno);
   }
 
+  set_filter(command_line.matches, command_line.calls);
+  if (log_is_stream && filter_on()) {
+    sys::put_error_line(STREAM_NOT_SEARCHED);
+    return REFUSED_STATUS;
+  }
+
   bool read_failed = false;
   sys::FileState loaded;
   if (log_is_stream) {
@@ -127,8 +135,15 @@ int print_log(const CommandLine& command_line) {
     size_line_table(command_line.lines, length);
     num_lines = lines_to_load(length);
     loaded = sys::handle_state(log_fd);
-    loaded_end = read_newest_records(log_fd, num_lines, &read_failed);
-    if (loaded_end == -1) return fail("cannot seek in", path, errno);
+    if (filter_on()) {
+      // The whole log, from its end, for the lines the filter takes.
+      loaded_end = search_records(log_fd, nullptr);
+      read_failed = loaded_end == -1;
+      set_line_filter(filter_keeps_line);
+    } else {
+      loaded_end = read_newest_records(log_fd, num_lines, &read_failed);
+      if (loaded_end == -1) return fail("cannot seek in", path, errno);
+    }
   }
   const int read_error = errno;
   // A stream that is followed stays open for its follower.

@@ -12,9 +12,11 @@
 #include "kit/critical.h"
 #include "kit/display.h"
 #include "kit/init.h"
+#include "log/filter.h"
 #include "log/follow_log.h"
 #include "log/load_log.h"
 #include "log/read_stream.h"
+#include "log/search_log.h"
 #include "run/end_program.h"
 #include "sys/console.h"
 #include "sys/file.h"
@@ -64,13 +66,6 @@ int answer(const char* text) { return sys::put_line(text) < 0 ? 255 : 0; }
 // Status of a command line with a wrong option: nothing is drawn.
 constexpr int REFUSED_STATUS = 2;
 
-// The options that a run can act on so far; any other is refused as if the
-// program did not know it.
-std::string not_yet_available(const CommandLine& line) {
-  if (!line.matches.empty()) return "-e/--match";
-  return {};
-}
-
 // The run from the command line on. It ends the run itself, except after
 // the usage text and the length failure, where it returns the status.
 int run(int argc, char** argv) {
@@ -81,10 +76,6 @@ int run(int argc, char** argv) {
   if (command_line.request == Request::version) return answer(VERSION_TEXT);
   if (command_line.request == Request::refused) {
     sys::put_error_line(command_line.refusal.c_str());
-    return REFUSED_STATUS;
-  }
-  if (const std::string option = not_yet_available(command_line); !option.empty()) {
-    sys::put_error_line(("tarnwick: " + option + " is not available yet; see 'tarnwick --help'").c_str());
     return REFUSED_STATUS;
   }
   if (command_line.path && std::strcmp(command_line.path, "-") == 0 && sys::input_is_terminal()) {
@@ -111,6 +102,13 @@ int run(int argc, char** argv) {
     sys::put_line("SHARE.EXE must be loaded to run Tarnwick on a network!");
     sys::end_run(1);
   }
+  if (log_is_stream && !command_line.matches.empty()) {
+    kit::cursor_normal();
+    if (saved_screen) kit::restore_screen(saved_screen);
+    saved_screen = nullptr;
+    sys::put_error_line(STREAM_NOT_SEARCHED);
+    sys::end_run(REFUSED_STATUS);
+  }
 
   // A stream has no length: it is read to its end while the notice shows.
   const std::int64_t length = log_is_stream ? 0 : sys::file_length(log_fd);
@@ -124,12 +122,14 @@ int run(int argc, char** argv) {
     return status == 0 ? 255 : status;
   }
 
+  set_filter(command_line.matches, command_line.calls);
   if (log_is_stream) {
     size_line_table(command_line.lines, -1);
   } else {
     size_line_table(command_line.lines, length);
     num_lines = lines_to_load(length);
-    advise_log_tail(length);
+    // A search reads the whole log, from its end.
+    if (!filter_on()) advise_log_tail(length);
   }
 
   // The run turns full-screen here, as it starts viewing.
@@ -140,7 +140,16 @@ int run(int argc, char** argv) {
   // path meanwhile is then read afresh once following starts.
   const sys::FileState loaded = command_line.follow ? sys::handle_state(log_fd) : sys::FileState{};
   follow_stream = command_line.follow && log_is_stream;
-  load_log();
+  if (filter_on()) {
+    show_filter(false);
+    search_log();
+    show_filter(true);
+    // The follower goes on where the search ended, and asks the filter.
+    loaded_end = searched_end;
+    set_line_filter(filter_keeps_line);
+  } else {
+    load_log();
+  }
   if (follow_stream) {
     // A stream that has not ended at load is read on as it grows.
     if (!stream_ended) start_following_stream(log_fd);

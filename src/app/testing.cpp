@@ -2,6 +2,7 @@
 
 #include "kit/testing.h"
 #include "log/color_of_line.h"
+#include "log/filter.h"
 #include "log/load_log.h"
 #include "run/end_program.h"
 #include "ui/help.h"
@@ -19,4 +20,5 @@ void reset_program() {
   color_line = 0;
   line_attr = PLAIN_LINE_ATTR;
   help_area = nullptr;
+  clear_filter();
 }

@@ -22,7 +22,10 @@
 #include <cstring>
 #include <string>
 
+#include "log/filter.h"
 #include "log/read_stream.h"
+#include "log/record_line.h"
+#include "log/search_log.h"
 #include "sys/file.h"
 
 namespace {
@@ -116,6 +119,18 @@ LogChanges read_afresh(const sys::FileState& at_path) {
   num_lines = 0;
   LogChanges changes;
   changes.reloaded = true;
+  if (filter_on()) {
+    // A filtered view takes the lines of the new log that the filter
+    // finds, searched for as at start-up; it sets num_lines itself.
+    const std::int64_t searched_to = search_records(fd, nullptr);
+    if (searched_to == -1) {
+      give_up(at_path);  // what was found before the failed read stays
+      return changes;
+    }
+    follower.end = first_byte_after_records(fd, searched_to);
+    remember_last_record();
+    return changes;
+  }
   const std::int32_t lines = static_cast<std::int32_t>(std::min<std::int64_t>(length / RECORD_SIZE, line_capacity));
   reserve_line_slots(lines);
   const std::int64_t read_to = read_newest_records(fd, lines);

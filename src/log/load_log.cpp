@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "kit/screen.h"
 #include "kit/window.h"
 #include "log/read_stream.h"
+#include "log/record_line.h"
 #include "sys/file.h"
 
 namespace {
@@ -36,6 +38,8 @@ void clear_line_table() {
   line_capacity = MAX_LINES;
   std::memset(default_table, 0, sizeof default_table);
 }
+
+std::int32_t line_slots() { return table_slots; }
 
 void reserve_line_slots(std::int32_t slots) {
   if (slots <= table_slots) return;
@@ -64,14 +68,6 @@ constexpr char NOTICE_BLANK_ROW[] = "                             \n";
 constexpr char NOTICE_TEXT_ROW[] = " Loading File... Please wait \n";
 static_assert(sizeof NOTICE_BLANK_ROW == sizeof NOTICE_TEXT_ROW);
 
-// Whether the log of `length` bytes ends in CR LF. A tail that cannot be
-// read is taken to end a record, so the log is read from its end.
-bool ends_in_line_end(int fd, std::int64_t length) {
-  char last[2] = {};
-  if (length < 2 || sys::file_read_at(fd, length - 2, last, 2) != 2) return true;
-  return last[0] == '\r' && last[1] == '\n';
-}
-
 // Moves to the first of the newest `lines` whole records; the position, or
 // -1. A log that is no whole number of records long and does not end in
 // CR LF ends in bytes that are no record: one the board is still writing,
@@ -84,7 +80,7 @@ std::int64_t seek_to_newest_records(int fd, int lines) {
   const std::int64_t back = -static_cast<std::int64_t>(lines) * RECORD_SIZE;
   if (lines > 0) {
     const std::int64_t length = sys::file_length(fd);
-    if (length > 0 && length % RECORD_SIZE != 0 && !ends_in_line_end(fd, length)) {
+    if (records_from_start(fd, length)) {
       // Before the start of the file when it has shrunk: a seek failure.
       return sys::file_seek_start(fd, length / RECORD_SIZE * RECORD_SIZE + back);
     }
@@ -94,46 +90,31 @@ std::int64_t seek_to_newest_records(int fd, int lines) {
 
 }  // namespace
 
-void end_line(char* record, int delivered) { record[std::min(delivered, LINE_TEXT_LEN)] = '\0'; }
-
-namespace {
-
-// Whether the first LINE_TEXT_LEN bytes of a record hold no byte below
-// 0x1B, as in every well-formed record. The bytes the text-mode rules act
-// on (CR, Ctrl-Z, NUL) are all below it, so the rules then leave those
-// bytes where they are and the line is those bytes, whatever follows them.
-// Looked at 16 bytes at a time; the last block overlaps the one before it.
-bool plain_line(const char* record) {
-  using Block = unsigned char __attribute__((vector_size(16)));
-  static_assert('\r' < 0x1B && '\x1a' < 0x1B);
-  static_assert(LINE_TEXT_LEN > 48 && LINE_TEXT_LEN <= 64);
-  const auto low_bytes = [record](int start) {
-    Block bytes;
-    std::memcpy(&bytes, record + start, sizeof bytes);
-    return bytes < 0x1B;
-  };
-  const auto found = low_bytes(0) | low_bytes(16) | low_bytes(32) | low_bytes(LINE_TEXT_LEN - 16);
-  std::uint64_t halves[2];
-  static_assert(sizeof halves == sizeof found);
-  std::memcpy(halves, &found, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
-}
-
-}  // namespace
-
-void make_line_in_place(char* record) {
-  if (plain_line(record)) {
-    std::memset(record + LINE_TEXT_LEN, 0, RECORD_SIZE - LINE_TEXT_LEN);
-    return;
-  }
-  end_line(record, sys::text_mode(record, RECORD_SIZE));
-  const std::size_t length = std::strlen(record);
-  std::memset(record + length, 0, RECORD_SIZE - length);
-}
+void make_line_in_place(char* record) { make_line(record); }
 
 std::int64_t first_byte_after_records(int fd, std::int64_t length) {
   if (length % RECORD_SIZE != 0 && !ends_in_line_end(fd, length)) return length / RECORD_SIZE * RECORD_SIZE;
   return length;
+}
+
+void show_loading_notice() {
+  kit::set_window_attr(NOTICE_ATTR);
+  kit::window_goto(NOTICE_ROW, 1);
+  kit::window_puts_centred(NOTICE_BLANK_ROW);
+  kit::window_puts_centred(NOTICE_TEXT_ROW);
+  kit::window_puts_centred(NOTICE_BLANK_ROW);
+  // On a slow share the reads take a while: the notice is seen meanwhile.
+  kit::show_screen();
+}
+
+void show_loading_progress(int percent) {
+  // On the notice's last row, which is blank until then: as wide as it.
+  char row[sizeof NOTICE_BLANK_ROW];
+  std::snprintf(row, sizeof row, "%*s%3d%% read%*s\n", 10, "", std::clamp(percent, 0, 100), 10, "");
+  kit::set_window_attr(NOTICE_ATTR);
+  kit::window_goto(NOTICE_ROW + 2, 1);
+  kit::window_puts_centred(row);
+  kit::show_screen();
 }
 
 void advise_log_tail(std::int64_t length) {
@@ -155,13 +136,7 @@ constexpr int RECORDS_AT_ONCE = 8192;
 // The loader stops once every counted slot is filled: records the board
 // appends meanwhile would not be shown anyway.
 void load_log() {
-  kit::set_window_attr(NOTICE_ATTR);
-  kit::window_goto(NOTICE_ROW, 1);
-  kit::window_puts_centred(NOTICE_BLANK_ROW);
-  kit::window_puts_centred(NOTICE_TEXT_ROW);
-  kit::window_puts_centred(NOTICE_BLANK_ROW);
-  // On a slow share the reads take a while: the notice is seen meanwhile.
-  kit::show_screen();
+  show_loading_notice();
 
   if (log_is_stream) {
     read_stream(follow_stream);

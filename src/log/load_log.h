@@ -22,6 +22,8 @@ void clear_line_table();
 // is taken only as a line comes into it; none left ends the run with the
 // kit's refusal.
 void reserve_line_slots(std::int32_t slots);
+// The slots the table has now: MAX_LINES, or those made for it since.
+std::int32_t line_slots();
 
 // The open caller log, and the number of newest whole records to load from
 // it (0 to line_capacity): start-up sets both before load_log().
@@ -35,6 +37,11 @@ extern bool log_is_stream;
 // log and clears the log window.
 void load_log();
 
+// The loading notice in the log window, on the screen at once.
+void show_loading_notice();
+// Under its words, in place of its last blank row: the share of the log
+// read so far, in whole per cent.
+void show_loading_progress(int percent);
 // Where in the file the records that load_log read end: where a follower
 // of the log goes on reading; -1 after the seek failed, or for a stream.
 extern std::int64_t loaded_end;
@@ -45,9 +52,6 @@ extern std::int64_t loaded_end;
 // failed leaves the lines before it, and sets `read_failed` when given.
 // load_log's reading, also used to read a log afresh.
 std::int64_t read_newest_records(int fd, std::int32_t count, bool* read_failed = nullptr);
-// The line of a record whose rules left `delivered` bytes of data at its
-// start: the first 62 bytes, up to a NUL among them.
-void end_line(char* record, int delivered);
 // Makes the line of a 64-byte record in place, by the rules of a record read
 // at load: the first 62 bytes under the text-mode rules, up to a NUL; the
 // bytes behind the line are zeros.

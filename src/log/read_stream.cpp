@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "log/record_line.h"
 #include "sys/file.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "log/color_of_line.h"
+#include "log/filter.h"
 #include "log/follow_log.h"
 #include "log/load_log.h"
 #include "run/end_program.h"
@@ -169,6 +170,8 @@ void run_view() {
     const std::uint16_t key = kit::read_key(follow_descriptors());
     if (key == kit::WATCH_WAKE) {
       take_in_log_changes();
+      // Lines that came in, or a log read afresh, change what a filter found.
+      if (filter_on()) show_filter(true);
       continue;
     }
     switch (key) {

@@ -190,6 +190,48 @@ TEST_P(PrintTest, PrintsTheLinesTheViewWouldHoldOldestFirst) {
   }
 }
 
+// The filter picks the lines as it does for the view, and -n counts the lines it took: the
+// newest COUNT of them, oldest first. A stream has no end to search back from, and is refused.
+TEST_P(PrintTest, PrintsTheLinesTheFilterTakes) {
+  const char* const SEPARATOR = "**************************************************************";
+  const std::vector<std::string> texts = {
+      SEPARATOR, "03-01-91 (10:00) (1) JOHN DOE (2400) (N) TOWN, ST", "      => CONNECT 2400",
+      "03-01-91 (10:20) (1) JOHN DOE Off Normally", SEPARATOR, "03-01-91 (11:00) (1) MARY ROE (9600) (G) CITY, ST",
+      "      => CONNECT 9600", "      Password Failure", "03-01-91 (11:05) (1) MARY ROE Off Normally", SEPARATOR,
+      "03-01-91 (12:00) (1) JOHN DOE (1200) (N) TOWN, ST", "      => CONNECT 1200",
+  };
+  std::string bytes;
+  for (const std::string& text : texts) bytes += caller_record(text);
+  const auto log = write_log("CALLER", bytes).string();
+  const auto lines = [&](std::initializer_list<int> picked) {
+    std::string out;
+    for (const int i : picked) out += texts[static_cast<std::size_t>(i)] + "\n";
+    return out;
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-p", "-e", "john doe", log}, lines({1, 3, 10})},
+      {{"-p", "-e", "CONNECT", "-e", "password", log}, lines({2, 6, 7, 11})},
+      {{"-p", "-n", "2", "-e", "connect", log}, lines({6, 11})},
+      {{"-p", "--calls", "-e", "password failure", log}, lines({4, 5, 6, 7, 8, 9})},
+      {{"-p", "--calls", "-e", "john", log}, lines({0, 1, 2, 3, 4, 9, 10, 11})},
+      {{"-p", "-e", "nobody", log}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const PlainRun run = run_plain(viewer(), c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+  }
+  const PlainRun piped = run_plain(viewer(), {"-p", "-e", "john", "-"}, default_environment(), bytes);
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(piped.out, "");
+  EXPECT_NE(piped.err.find("-e/--match searches a log file from its end"), std::string::npos) << piped.err;
+}
+
 // A stream's records count from its start: bytes that are no whole record at its end are a
 // line when they end in CR LF, and are left out otherwise, never shifting the lines before.
 TEST_P(PrintTest, AStreamsRecordsCountFromItsStart) {
