@@ -33,6 +33,9 @@ constexpr long long PIPE_BYTES = 256 * MIB;
 constexpr long long SMALL_PIPE_BYTES = 1 * MIB;
 constexpr long long ALL_LINES_BYTES = 64 * MIB;
 constexpr int CPU_RUNS = 20;
+// The pipe's runs, a few tenths of a second each, move with the machine's
+// load by a quarter: several pairs a run.
+constexpr int PIPE_RUNS = 5;
 
 // One run of a program: its own CPU time, and the time from its start to
 // the end of the whole pipeline it is in.
@@ -204,6 +207,29 @@ struct Series {
   }
 };
 
+// Runs of ours and of the program beside it, taken in turns: the ratio of
+// each pair, whose median a change in the machine's load between pairs
+// does not move as it moves the two medians.
+struct Pairs {
+  Series ours, theirs;
+  std::vector<double> cpu_ratio, wall_ratio;
+  void add(const Measured& a, const Measured& b) {
+    ours.add(a);
+    theirs.add(b);
+    if (b.cpu_ms > 0) cpu_ratio.push_back(a.cpu_ms / b.cpu_ms);
+    if (b.wall_ms > 0) wall_ratio.push_back(a.wall_ms / b.wall_ms);
+  }
+};
+
+// The quartiles of `v`, as "low-high".
+std::string quartiles(std::vector<double> v) {
+  if (v.empty()) return "-";
+  std::sort(v.begin(), v.end());
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f-%.2f", v[v.size() / 4], v[(v.size() * 3) / 4]);
+  return text;
+}
+
 long long size_of(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
@@ -226,7 +252,15 @@ std::string mib(long long bytes) {
 void row(std::ostream& out, const std::string& figure, double ours, double theirs, const std::string& unit,
          const std::string& target) {
   out << "| " << figure << " | " << std::fixed << std::setprecision(1) << ours << " " << unit << " | " << theirs << " "
-      << unit << " | " << std::setprecision(2) << (theirs > 0 ? ours / theirs : 0) << " | " << target << " |\n";
+      << unit << " | " << std::setprecision(2) << (theirs > 0 ? ours / theirs : 0) << " | | " << target << " |\n";
+}
+
+// A row of paired runs: the medians of each side, and the median of the
+// pairs' ratios with their quartiles.
+void paired_row(std::ostream& out, const std::string& figure, const std::vector<double>& ours,
+                const std::vector<double>& theirs, const std::vector<double>& ratios, const std::string& target) {
+  out << "| " << figure << " | " << std::fixed << std::setprecision(2) << median(ours) << " ms | " << median(theirs)
+      << " ms | " << median(ratios) << " | " << quartiles(ratios) << " | " << target << " |\n";
 }
 
 }  // namespace
@@ -243,18 +277,21 @@ void print_output_figures(const std::string& viewer, const std::vector<std::pair
   const long long all_bytes = std::min(ALL_LINES_BYTES, big_size);
   copy_head(big, all_log, all_bytes);
 
-  Series print_ours, print_tail, pipe_ours, pipe_tail, all_ours, all_tr;
+  Pairs print, piped;
+  Series all_ours, all_tr;
   std::vector<double> pipe_rss, small_pipe_rss, all_rss, all_700_rss;
   for (int run = 1; run <= runs; ++run) {
     std::cerr << "tarnwick-bench: --print run " << run << " of " << runs << "\n";
     // Taking turns, so that a change in the machine's load falls on both.
     // A run of a millisecond, which the machine's noise swamps: many of them.
     for (int again = 0; again < CPU_RUNS; ++again) {
-      print_ours.add(measure({viewer, "--print", big}));
-      print_tail.add(measure({"tail", "-n", "700", big}));
+      const Measured ours = measure({viewer, "--print", big});
+      print.add(ours, measure({"tail", "-n", "700", big}));
     }
-    pipe_ours.add(measure({viewer, "--print", "-"}, "", big, pipe_bytes));
-    pipe_tail.add(measure({"tail", "-n", "700"}, "", big, pipe_bytes));
+    for (int again = 0; again < PIPE_RUNS; ++again) {
+      const Measured ours = measure({viewer, "--print", "-"}, "", big, pipe_bytes);
+      piped.add(ours, measure({"tail", "-n", "700"}, "", big, pipe_bytes));
+    }
     all_ours.add(measure({viewer, "--print", "-n", "all", all_log}));
     all_tr.add(measure({"tr", "-d", "\\r"}, all_log));
     pipe_rss.push_back(double(own_peak_rss_kib({viewer, "--print", "-"}, big, pipe_bytes)));
@@ -264,23 +301,24 @@ void print_output_figures(const std::string& viewer, const std::vector<std::pair
   }
 
   out << "\n### Output for other programs (--print, -n, a log on a pipe)\n\n"
-      << "Medians of " << runs << " runs (of " << runs * CPU_RUNS << " for the CPU of the newest 700), output to "
-      << "/dev/null; the big log is " << mib(big_size) << ".\n\n"
-      << "| figure | tarnwick | beside it | ratio | target |\n|---|---|---|---|---|\n";
-  row(out, "`--print` of the newest 700, CPU (beside: `tail -n 700`)", median(print_ours.cpu), median(print_tail.cpu),
-      "ms", "at most 1.0");
-  row(out, "`head -c " + mib(pipe_bytes) + " | --print -`, time (beside: `| tail -n 700`)", median(pipe_ours.wall),
-      median(pipe_tail.wall), "ms", "at most 1.2");
+      << "Medians of " << runs << " runs (of " << runs * CPU_RUNS << " pairs for the CPU of the newest 700, of "
+      << runs * PIPE_RUNS << " pairs through the pipe), output to /dev/null; the big log is " << mib(big_size)
+      << ". A ratio of pairs is the median of ours / beside in runs taken in turns, with its quartiles.\n\n"
+      << "| figure | tarnwick | beside it | ratio | quartiles | target |\n|---|---|---|---|---|---|\n";
+  paired_row(out, "`--print` of the newest 700, CPU (beside: `tail -n 700`)", print.ours.cpu, print.theirs.cpu,
+             print.cpu_ratio, "at most 1.0");
+  paired_row(out, "`head -c " + mib(pipe_bytes) + " | --print -`, time (beside: `| tail -n 700`)", piped.ours.wall,
+             piped.theirs.wall, piped.wall_ratio, "at most 1.2");
   const double rss_growth_kib = median(pipe_rss) - median(small_pipe_rss);
   out << "| peak RSS through the pipe: " << mib(pipe_bytes) << " less " << mib(small_pipe_bytes) << " | "
       << std::setprecision(0) << rss_growth_kib << " KiB | " << median(pipe_rss) << " KiB and "
-      << median(small_pipe_rss) << " KiB | | at most 1024 KiB |\n";
+      << median(small_pipe_rss) << " KiB | | | at most 1024 KiB |\n";
   row(out, "`--print -n all` of " + mib(all_bytes) + ", time (beside: `tr -d '\\r' <`)", median(all_ours.wall),
       median(all_tr.wall), "ms", "at most 1.5");
   const double all_growth_kib = median(all_rss) - median(all_700_rss);
   out << "| peak RSS of `-n all` above the newest 700, per log byte | " << std::setprecision(0) << all_growth_kib
       << " KiB | " << all_bytes / 1024 << " KiB of log | " << std::setprecision(2)
-      << all_growth_kib * 1024 / double(all_bytes) << " | at most 1.1 |\n";
+      << all_growth_kib * 1024 / double(all_bytes) << " | | at most 1.1 |\n";
 }
 
 }  // namespace bench

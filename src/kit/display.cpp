@@ -20,14 +20,19 @@ class NullDisplay final : public Display {
 
 NullDisplay null_display;
 
+Display& (*display_maker)() = nullptr;
+
 }  // namespace
 
 Display& display() {
-  Display* d = kit_state().display;
+  Display*& d = kit_state().display;
+  if (!d && display_maker) d = &display_maker();
   return d ? *d : null_display;
 }
 
 void set_display(Display* d) { kit_state().display = d; }
+
+void set_display_maker(Display& (*make)()) { display_maker = make; }
 
 void show_screen() { display().show(screen()); }
 

@@ -63,9 +63,13 @@ class Display {
 };
 
 // The display in use; a do-nothing one (no picture, no keys, no pauses)
-// until set_display() is called.
+// until set_display() is called, or until a maker set by
+// set_display_maker() has made one.
 Display& display();
 void set_display(Display* d);
+// The display is made by `make` when it is first asked for: a run that
+// never draws (--print, --help) does not build the presenter.
+void set_display_maker(Display& (*make)());
 
 // Brings the terminal up to date with the model now: a state that must reach
 // the screen (a step of the opening effect, the loading notice, a one-row

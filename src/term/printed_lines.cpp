@@ -80,11 +80,16 @@ class LocaleLineFormat final : public kit::LineFormat {
     // No line-drawing set: that is the terminal's, and the lines may go to
     // a file. Box characters the codeset lacks are ASCII.
     glyphs_ = &glyphs_for(codeset != nullptr ? codeset : "", "", built_);
-    for (int attr = 0; attr < 256; ++attr) sgr_[attr] = sgr_of(static_cast<std::uint8_t>(attr));
   }
 
   void append(std::string& out, std::string_view line, std::uint8_t attr, bool colour) const override {
-    if (colour) out.append(sgr_[attr].bytes, sgr_[attr].size);
+    if (colour) {
+      // Each attribute's SGR is worked out when a line first has it: a run
+      // without colour builds none.
+      Sgr& sgr = sgr_[attr];
+      if (sgr.size == 0) sgr = sgr_of(attr);
+      out.append(sgr.bytes, sgr.size);
+    }
     if (printable_ascii(line)) {
       out.append(line);
     } else {
@@ -106,7 +111,7 @@ class LocaleLineFormat final : public kit::LineFormat {
  private:
   const GlyphTable* glyphs_ = &GlyphTable::for_utf8();
   std::optional<GlyphTable> built_;
-  Sgr sgr_[256] = {};
+  mutable Sgr sgr_[256] = {};  // size 0: not worked out yet
 };
 
 LocaleLineFormat the_format;
