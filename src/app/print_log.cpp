@@ -23,9 +23,9 @@ namespace {
 
 constexpr int FAILED_STATUS = 1;
 constexpr int REFUSED_STATUS = 2;
-// Output goes out in pieces of about this size: the newest 700 lines in
-// one write, and few writes for a whole log.
-constexpr std::size_t OUTPUT_PIECE = 64 * 1024;
+// Output goes out in pieces of about this size: a buffer that stays in the
+// first-level cache, and whose few pages are all a run touches of it.
+constexpr std::size_t OUTPUT_PIECE = 16 * 1024;
 
 // One line on standard error: the program, what failed on `path`, and the
 // system's reason.
