@@ -1,11 +1,14 @@
 // tarnwick-bench --viewer PATH [--less PATH] [--runs N]
-//                [--valgrind PATH | --no-callgrind] [--callgrind-dir DIR] LABEL=LOG...
+//                [--valgrind PATH | --no-callgrind] [--callgrind-dir DIR] [--print-only] LABEL=LOG...
 //
 // Runs the viewer and `less -n +G` on each LOG in an 80 x 25 pseudo-terminal,
 // N times each and taking turns, and prints Markdown tables of the medians
 // and ranges, the ratios ours / less and the targets. Each program also runs
 // once on the first LOG under callgrind, for the instructions of a whole run;
-// its files are kept in DIR when one is given. Progress goes to stderr.
+// its files are kept in DIR when one is given. On the last LOG, the search
+// of -e runs beside `grep -ciF` too. Then --print, a log on a pipe and
+// -n all beside tail and tr (--print-only: those alone). Progress goes to
+// stderr.
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -22,8 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "filter_runs.h"
 #include "follow.h"
 #include "log_tail.h"
+#include "print_figures.h"
 #include "report.h"
 #include "runs.h"
 #include "subjects.h"
@@ -41,12 +46,13 @@ struct Options {
   bool callgrind = true;
   std::string callgrind_dir;
   std::vector<std::pair<std::string, std::string>> logs;  // label, path
+  bool print_only = false;  // only the figures of --print
 };
 
 [[noreturn]] void usage(const std::string& why) {
   std::cerr << "tarnwick-bench: " << why << "\n"
             << "usage: tarnwick-bench --viewer PATH [--less PATH] [--runs N]\n"
-            << "                      [--valgrind PATH | --no-callgrind] [--callgrind-dir DIR] LABEL=LOG...\n";
+            << "                      [--valgrind PATH | --no-callgrind] [--callgrind-dir DIR] [--print-only] LABEL=LOG...\n";
   std::exit(2);
 }
 
@@ -76,6 +82,7 @@ Options parse(int argc, char** argv) {
     else if (arg == "--valgrind") o.valgrind = value();
     else if (arg == "--no-callgrind") o.callgrind = false;
     else if (arg == "--callgrind-dir") o.callgrind_dir = value();
+    else if (arg == "--print-only") o.print_only = true;
     else if (arg.find('=') != std::string::npos) o.logs.emplace_back(arg.substr(0, arg.find('=')), arg.substr(arg.find('=') + 1));
     else usage("unknown argument " + arg);
   }
@@ -172,6 +179,11 @@ int main(int argc, char** argv) {
       {"to the newest / first", 2, 4},
   };
   try {
+    const std::string scratch = std::filesystem::path(options.logs.front().second).parent_path().string();
+    if (options.print_only) {
+      bench::print_output_figures(options.viewer, options.logs, options.runs, scratch, std::cout);
+      return 0;
+    }
     std::vector<bench::SizeFigures> sizes;
     std::vector<bench::BoundedRuns> bounded;
     std::optional<bench::Instructions> instructions;
@@ -216,7 +228,9 @@ int main(int argc, char** argv) {
     }
     print_machine(options, std::cout);
     bench::print_report(sizes, pairs, bounded, instructions ? &*instructions : nullptr, std::cout);
+    bench::print_filter_figures(options.viewer, options.logs.back().second, options.runs, std::cout);
     bench::follow_report(options.viewer, options.less, BENCH_NO_NOTIFY_LIB, options.runs, std::cout);
+    bench::print_output_figures(options.viewer, options.logs, options.runs, scratch, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "tarnwick-bench: " << e.what() << "\n";
     return 1;

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "app/command_line.h"
+#include "app/open_log.h"
+#include "app/print_log.h"
 
 #include <cstring>
 #include <new>
@@ -10,8 +12,11 @@
 #include "kit/critical.h"
 #include "kit/display.h"
 #include "kit/init.h"
+#include "log/filter.h"
 #include "log/follow_log.h"
 #include "log/load_log.h"
+#include "log/read_stream.h"
+#include "log/search_log.h"
 #include "run/end_program.h"
 #include "sys/console.h"
 #include "sys/file.h"
@@ -61,15 +66,6 @@ int answer(const char* text) { return sys::put_line(text) < 0 ? 255 : 0; }
 // Status of a command line with a wrong option: nothing is drawn.
 constexpr int REFUSED_STATUS = 2;
 
-// The options that a run can act on so far; any other is refused as if the
-// program did not know it.
-std::string not_yet_available(const CommandLine& line) {
-  if (!line.matches.empty()) return "-e/--match";
-  if (line.lines != 0) return "-n/--lines";
-  if (line.print) return "-p/--print";
-  return {};
-}
-
 // The run from the command line on. It ends the run itself, except after
 // the usage text and the length failure, where it returns the status.
 int run(int argc, char** argv) {
@@ -82,10 +78,12 @@ int run(int argc, char** argv) {
     sys::put_error_line(command_line.refusal.c_str());
     return REFUSED_STATUS;
   }
-  if (const std::string option = not_yet_available(command_line); !option.empty()) {
-    sys::put_error_line(("tarnwick: " + option + " is not available yet; see 'tarnwick --help'").c_str());
+  if (command_line.path && std::strcmp(command_line.path, "-") == 0 && sys::input_is_terminal()) {
+    sys::put_error_line(INPUT_IS_TERMINAL);
     return REFUSED_STATUS;
   }
+  // Printing needs no terminal: the kit is not started.
+  if (command_line.print) return print_log(command_line);
 
   kit::TcxlInit();
   kit::set_critical_error_texts(LOG_ERROR_TEXTS);
@@ -96,8 +94,7 @@ int run(int argc, char** argv) {
   const char* path = command_line.path;
   if (!path) return status_of_output(sys::put_line(USAGE_TEXT));
 
-  log_fd = sys::file_open_shared(path);
-  if (log_fd == -1) {
+  if (open_named_log(path) != LogOpening::opened) {
     kit::cursor_normal();
     if (saved_screen) kit::restore_screen(saved_screen);
     saved_screen = nullptr;
@@ -105,8 +102,16 @@ int run(int argc, char** argv) {
     sys::put_line("SHARE.EXE must be loaded to run Tarnwick on a network!");
     sys::end_run(1);
   }
+  if (log_is_stream && !command_line.matches.empty()) {
+    kit::cursor_normal();
+    if (saved_screen) kit::restore_screen(saved_screen);
+    saved_screen = nullptr;
+    sys::put_error_line(STREAM_NOT_SEARCHED);
+    sys::end_run(REFUSED_STATUS);
+  }
 
-  const std::int64_t length = sys::file_length(log_fd);
+  // A stream has no length: it is read to its end while the notice shows.
+  const std::int64_t length = log_is_stream ? 0 : sys::file_length(log_fd);
   if (length == -1) {
     // The status is the message's length with the path as given (whatever
     // of it shows as '?'), but a failure must never end as 0.
@@ -117,8 +122,15 @@ int run(int argc, char** argv) {
     return status == 0 ? 255 : status;
   }
 
-  num_lines = lines_to_load(length);
-  advise_log_tail(length);
+  set_filter(command_line.matches, command_line.calls);
+  if (log_is_stream) {
+    size_line_table(command_line.lines, -1);
+  } else {
+    size_line_table(command_line.lines, length);
+    num_lines = lines_to_load(length);
+    // A search reads the whole log, from its end.
+    if (!filter_on()) advise_log_tail(length);
+  }
 
   // The run turns full-screen here, as it starts viewing.
   kit::cursor_hide();
@@ -127,8 +139,23 @@ int run(int argc, char** argv) {
   // The file as opened, before the load closes it: one renamed over the
   // path meanwhile is then read afresh once following starts.
   const sys::FileState loaded = command_line.follow ? sys::handle_state(log_fd) : sys::FileState{};
-  load_log();
-  if (command_line.follow) start_following(path, loaded);
+  follow_stream = command_line.follow && log_is_stream;
+  if (filter_on()) {
+    show_filter(false);
+    search_log();
+    show_filter(true);
+    // The follower goes on where the search ended, and asks the filter.
+    loaded_end = searched_end;
+    set_line_filter(filter_keeps_line);
+  } else {
+    load_log();
+  }
+  if (follow_stream) {
+    // A stream that has not ended at load is read on as it grows.
+    if (!stream_ended) start_following_stream(log_fd);
+  } else if (command_line.follow) {
+    start_following(path, loaded);
+  }
   run_view();
 }
 
@@ -136,7 +163,7 @@ int run(int argc, char** argv) {
 
 std::int32_t lines_to_load(std::int64_t length) {
   const std::int64_t records = length / RECORD_SIZE;
-  return records >= MAX_LINES ? MAX_LINES : static_cast<std::int32_t>(records);
+  return records >= line_capacity ? line_capacity : static_cast<std::int32_t>(records);
 }
 
 int program_main(int argc, char** argv) {

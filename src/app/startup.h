@@ -8,5 +8,5 @@
 int program_main(int argc, char** argv);
 
 // The number of newest whole records to load from a log of `length` bytes:
-// every whole record, at most MAX_LINES.
+// every whole record, at most line_capacity.
 std::int32_t lines_to_load(std::int64_t length);

@@ -7,7 +7,7 @@
 
 #include "log/load_log.h"
 
-std::int16_t color_line = 0;
+std::int32_t color_line = 0;
 std::uint16_t line_attr = PLAIN_LINE_ATTR;
 
 constexpr int FRAGMENT_COUNT = 30;
@@ -80,7 +80,7 @@ std::string_view fragment(int row) {
 std::uint16_t color_of_line() {
   line_attr = PLAIN_LINE_ATTR;
   // A slot outside the table holds no line.
-  if (color_line < 0 || color_line >= MAX_LINES) return line_attr;
+  if (color_line < 0 || color_line >= line_capacity) return line_attr;
 
   const char* slot = line_table[color_line];
   const std::string_view line(slot, strnlen(slot, RECORD_SIZE));

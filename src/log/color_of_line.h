@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The line to colour: a slot of the line table, set before each colouring.
-extern std::int16_t color_line;
+extern std::int32_t color_line;
 // The attribute chosen by the last colouring; its low byte is the text
 // attribute. PLAIN_LINE_ATTR for a line that no keyword fragment marks.
 extern std::uint16_t line_attr;

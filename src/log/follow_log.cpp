@@ -22,6 +22,10 @@
 #include <cstring>
 #include <string>
 
+#include "log/filter.h"
+#include "log/read_stream.h"
+#include "log/record_line.h"
+#include "log/search_log.h"
 #include "sys/file.h"
 
 namespace {
@@ -33,6 +37,7 @@ LineFilter line_filter = nullptr;
 
 struct Follower {
   std::string path;
+  int stream_fd = -1;  // a stream followed, or -1
   sys::FileWatch watch;
   bool following = false;
   int fd = -1;
@@ -83,6 +88,20 @@ bool given_up_on(const sys::FileState& at_path) {
   return follower.given_up && at_path.same_file(follower.given_up_at) && at_path.size == follower.given_up_at.size;
 }
 
+// Joins the `whole` records at `records` to the table, each under the rules
+// of a record read at load and the filter; how many joined.
+int append_records(char (*records)[RECORD_SIZE], int whole) {
+  int kept = 0;
+  for (int i = 0; i < whole; ++i) {
+    make_line_in_place(records[i]);
+    if (!keep_line(records[i])) continue;
+    if (kept != i) std::memcpy(records[kept], records[i], RECORD_SIZE);
+    ++kept;
+  }
+  append_lines(records, kept);
+  return kept;
+}
+
 // Reads the file at the path afresh into the table. Until it is open and
 // measured the table stays as it is: the file is gone again, or this look
 // was given up at the prompt.
@@ -97,11 +116,23 @@ LogChanges read_afresh(const sys::FileState& at_path) {
   }
   follower.fd = fd;
   follower.file = sys::handle_state(fd);
-  clear_line_table();
   num_lines = 0;
   LogChanges changes;
   changes.reloaded = true;
-  const std::int32_t lines = static_cast<std::int32_t>(std::min<std::int64_t>(length / RECORD_SIZE, MAX_LINES));
+  if (filter_on()) {
+    // A filtered view takes the lines of the new log that the filter
+    // finds, searched for as at start-up; it sets num_lines itself.
+    const std::int64_t searched_to = search_records(fd, nullptr);
+    if (searched_to == -1) {
+      give_up(at_path);  // what was found before the failed read stays
+      return changes;
+    }
+    follower.end = first_byte_after_records(fd, searched_to);
+    remember_last_record();
+    return changes;
+  }
+  const std::int32_t lines = static_cast<std::int32_t>(std::min<std::int64_t>(length / RECORD_SIZE, line_capacity));
+  reserve_line_slots(lines);
   const std::int64_t read_to = read_newest_records(fd, lines);
   // After a failed seek the table stays empty, as at start-up, and the log
   // is read afresh once it changes.
@@ -143,15 +174,7 @@ LogChanges read_appended(const sys::FileState& at_path) {
     follower.have_last_record = true;
     follower.end += std::int64_t{whole} * RECORD_SIZE;
     available -= std::int64_t{whole} * RECORD_SIZE;
-    int kept = 0;
-    for (int i = 0; i < whole; ++i) {
-      make_line_in_place(records[i]);
-      if (!keep_line(records[i])) continue;
-      if (kept != i) std::memcpy(records[kept], records[i], RECORD_SIZE);
-      ++kept;
-    }
-    append_lines(records, kept);
-    appended += kept;
+    appended += append_records(records, whole);
   }
   // Of a burst longer than the table, only its newest lines are in it.
   LogChanges changes;
@@ -164,13 +187,15 @@ LogChanges read_appended(const sys::FileState& at_path) {
 
 int append_lines(const char (*lines)[RECORD_SIZE], int count) {
   if (count <= 0) return 0;
-  if (count >= MAX_LINES) {
+  // A table of -n that is not full yet grows to take the lines.
+  reserve_line_slots(static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{num_lines} + count, line_capacity)));
+  if (count >= line_capacity) {
     const int dropped = num_lines;
-    std::memcpy(line_table[0], lines[count - MAX_LINES], static_cast<std::size_t>(MAX_LINES) * RECORD_SIZE);
-    num_lines = MAX_LINES;
+    std::memcpy(line_table[0], lines[count - line_capacity], static_cast<std::size_t>(line_capacity) * RECORD_SIZE);
+    num_lines = line_capacity;
     return dropped;
   }
-  const int dropped = std::max(0, num_lines + count - MAX_LINES);
+  const int dropped = std::max(0, num_lines + count - line_capacity);
   if (dropped > 0) {
     std::memmove(line_table[0], line_table[dropped], static_cast<std::size_t>(num_lines - dropped) * RECORD_SIZE);
     num_lines -= dropped;
@@ -178,6 +203,56 @@ int append_lines(const char (*lines)[RECORD_SIZE], int count) {
   std::memcpy(line_table[num_lines], lines[0], static_cast<std::size_t>(count) * RECORD_SIZE);
   num_lines += count;
   return dropped;
+}
+
+namespace {
+
+// A look at a followed stream: what it has brought, its records counted on
+// from the part that the last look left.
+LogChanges read_stream_on() {
+  char records[RECORDS_AT_ONCE + 1][RECORD_SIZE];
+  char* const bytes = records[0];
+  std::memcpy(bytes, stream_part, static_cast<std::size_t>(stream_part_size));
+  const int got = sys::file_read_stream(follower.stream_fd, bytes + stream_part_size, RECORDS_AT_ONCE * RECORD_SIZE);
+  const int lines_before = num_lines;
+  int appended = 0;
+  if (got <= 0) {
+    // The end (or a read that failed): a part that ends in CR LF is the
+    // stream's last line, cut short, as at load.
+    const int part = stream_part_size;
+    if (part >= 2 && bytes[part - 2] == '\r' && bytes[part - 1] == '\n') {
+      end_line(bytes, sys::text_mode(bytes, part - 2));
+      const std::size_t length = std::strlen(bytes);
+      std::memset(bytes + length, 0, RECORD_SIZE - length);
+      if (keep_line(bytes)) {
+        append_lines(records, 1);
+        appended = 1;
+      }
+    }
+    stream_part_size = 0;
+    stream_ended = true;
+    sys::file_close(follower.stream_fd);
+    follower.stream_fd = -1;
+    follower.following = false;
+  } else {
+    const int total = stream_part_size + got;
+    const int whole = total / RECORD_SIZE;
+    stream_part_size = total % RECORD_SIZE;
+    appended = append_records(records, whole);
+    std::memcpy(stream_part, records[whole], static_cast<std::size_t>(stream_part_size));
+  }
+  LogChanges changes;
+  changes.appended = std::min(appended, num_lines);
+  changes.dropped = lines_before - (num_lines - changes.appended);
+  return changes;
+}
+
+}  // namespace
+
+void start_following_stream(int fd) {
+  close_log();
+  follower.stream_fd = fd;
+  follower.following = true;
 }
 
 bool keep_line(const char* line) { return line_filter == nullptr || line_filter(line); }
@@ -207,16 +282,20 @@ bool start_following(const char* path, const sys::FileState& loaded) {
 
 void stop_following() {
   close_log();
+  if (follower.stream_fd >= 0) sys::file_close(follower.stream_fd);
+  follower.stream_fd = -1;
   follower.watch.stop();
   follower.following = false;
 }
 
 std::span<const int> follow_descriptors() {
   if (!follower.following) return {};
+  if (follower.stream_fd >= 0) return {&follower.stream_fd, 1};
   return follower.watch.descriptors();
 }
 
 LogChanges take_log_changes() {
+  if (follower.following && follower.stream_fd >= 0) return read_stream_on();
   if (!follower.following || !follower.watch.take()) return {};
   // The path's own state, which needs no read of the file: a share that
   // has gone away looks like a deleted log, and the view waits for it.

@@ -34,6 +34,10 @@ struct LogChanges {
 // meanwhile is read afresh at the first look. False when the system offers
 // no way to watch it; the run then goes on as without following.
 bool start_following(const char* path, const sys::FileState& loaded);
+// Follows a stream (standard input, a FIFO) that read_stream read until
+// quiet, from its open handle `fd`: each look reads what it has brought,
+// and at its end the following stops (follow_descriptors is then empty).
+void start_following_stream(int fd);
 // Lets go of the log and its watch.
 void stop_following();
 // What the program's wait sleeps on beside the terminal: readable when the

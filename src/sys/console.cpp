@@ -2,6 +2,9 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +45,19 @@ int put_line(const char* text) {
 int put_error_line(const char* text) {
   return std::fputs(text, stderr) >= 0 && std::fputc('\n', stderr) != EOF && std::fflush(stderr) == 0 ? '\n' : -1;
 }
+
+bool write_output(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n == -1 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 int print_format(const char* format, ...) {
   va_list args, again;

@@ -21,6 +21,14 @@ int put_error_line(const char* text);
 // of characters of the formatted text, or -1.
 int print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Writes bytes to standard output as they are, whole: output for other
+// programs (--print), not a message. False when any of it could not be
+// written, with errno set.
+bool write_output(std::string_view bytes);
+// Whether standard input, or standard output, is a terminal.
+bool input_is_terminal();
+bool output_is_terminal();
+
 // A path as a message shows it: each byte below 0x20, 0x7F and each C1
 // control as '?', so that a file's name never acts on the terminal. A C1
 // control is a character U+0080 to U+009F where the locale is UTF-8 (valid

@@ -60,6 +60,7 @@
 #include "sys/file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,33 @@ int file_open_shared(const char* path) {
   }
   service_state().open_files.push_back(fd);
   return fd;
+}
+
+bool file_is_stream(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
+void file_wait_for_stream(int fd) {
+  pollfd wanted{.fd = fd, .events = POLLIN, .revents = 0};
+  while (::poll(&wanted, 1, -1) == -1 && errno == EINTR) {
+  }
+}
+
+bool file_stream_ready(int fd) {
+  pollfd wanted{.fd = fd, .events = POLLIN, .revents = 0};
+  int ready = 0;
+  while ((ready = ::poll(&wanted, 1, 0)) == -1 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
+int file_read_stream(int fd, char* buffer, int count) {
+  if (buffer == nullptr || count < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(with_retries(Op::read, [&] { return ::read(fd, buffer, static_cast<std::size_t>(count)); }));
 }
 
 std::int64_t file_length(int fd) {

@@ -10,6 +10,21 @@ namespace sys {
 
 // Opens an existing regular file for reading, shared with its writers.
 int file_open_shared(const char* path);
+// Whether a handle is a stream: a pipe, a FIFO or a socket, read from its
+// start to its end and never sought.
+bool file_is_stream(int fd);
+// Waits until a stream has bytes to read or has ended. A FIFO opened before
+// any writer reads as ended until one comes: this waits for one that has
+// written, or has come and gone.
+void file_wait_for_stream(int fd);
+// Whether a read of a stream would not wait: it has bytes, or has ended.
+bool file_stream_ready(int fd);
+// Reads up to `count` bytes of a stream into `buffer`, waiting for them:
+// the bytes read, 0 at the stream's end, -1 when the read failed. An I/O
+// error meets the critical-error prompt; Ignore counts as Cancel, since
+// nothing of a stream can be skipped.
+int file_read_stream(int fd, char* buffer, int count);
+
 // Bytes from the start to the end of the file, or -1; the position stays.
 std::int64_t file_length(int fd);
 // Moves to `offset` bytes from the end (offset <= 0); the new position, or -1.

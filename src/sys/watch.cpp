@@ -12,11 +12,14 @@
 // where the program has exactly one wait.
 #include "sys/watch.h"
 
+#include <poll.h>
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -132,6 +135,14 @@ bool FileWatch::take() {
     // With no notification for the file (a share, a file not there yet) the tick is the look.
   }
   return look;
+}
+
+void wait_for_any(std::span<const int> fds) {
+  pollfd wanted[8];
+  const std::size_t count = std::min(fds.size(), std::size(wanted));
+  for (std::size_t i = 0; i < count; ++i) wanted[i] = {.fd = fds[i], .events = POLLIN, .revents = 0};
+  while (::poll(wanted, static_cast<nfds_t>(count), -1) == -1 && errno == EINTR) {
+  }
 }
 
 }  // namespace sys

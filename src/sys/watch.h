@@ -31,6 +31,10 @@ FileState path_state(const char* path);
 // The file behind an open handle.
 FileState handle_state(int fd);
 
+// Sleeps, with no time limit, until one of `fds` is readable: the wait of a
+// follower that has no terminal (--print -f).
+void wait_for_any(std::span<const int> fds);
+
 class FileWatch {
  public:
   FileWatch() = default;

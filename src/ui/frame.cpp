@@ -1,9 +1,14 @@
 #include "ui/frame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kit/screen.h"
+#include "log/filter.h"
+#include "log/load_log.h"
+#include "log/search_log.h"
 
 namespace {
 
@@ -41,6 +46,43 @@ char border_notice[LOG_WINDOW_WIDTH - 1] = "";
 enum class Notice { none, waiting, reloaded };
 Notice notice_shown = Notice::none;
 
+// The filter's name on the log window's top border, from its left: at most
+// this long, so that a corner and a line stay at the right, and left of a
+// notice, with a line between them.
+constexpr int FILTER_OFFSET = 2;
+constexpr int FILTER_WIDTH = LOG_WINDOW_WIDTH - FILTER_OFFSET - 2;
+// What stands for the end of a name that was cut.
+constexpr char CUT[] = "...";
+// How long the name shown is, and whether it tells the search's outcome.
+int filter_shown_length = 0;
+bool filter_searched = false;
+
+void put_filter_name() {
+  std::string name = match_calls ? "--calls" : "";
+  for (const MatchText& text : match_texts) name += (name.empty() ? "-e \"" : " -e \"") + text.shown + "\"";
+  std::string outcome;
+  if (filter_searched && search_end == SearchEnd::read_failed) {
+    outcome = ": a read failed, the search stopped";
+  } else if (filter_searched && num_lines == 0) {
+    outcome = ": nothing matched";
+  }
+  const int notice_length = static_cast<int>(std::strlen(border_notice));
+  const int width = notice_length == 0 ? FILTER_WIDTH : (LOG_WINDOW_WIDTH - notice_length) / 2 - 1 - FILTER_OFFSET;
+  std::string title = " " + name + outcome + " ";
+  if (static_cast<int>(title.size()) > width) {
+    const int room = width - 2 - static_cast<int>(outcome.size()) - static_cast<int>(sizeof CUT - 1);
+    title = room > 0 ? " " + name.substr(0, static_cast<std::size_t>(room)) + CUT + outcome + " "
+                     : title.substr(0, static_cast<std::size_t>(std::max(width, 0)));
+  }
+  // The border's line where a longer name stood, up to where a notice begins.
+  const int lined = std::min(filter_shown_length, std::max(width, 0));
+  if (lined > static_cast<int>(title.size()))
+    kit::border_text(std::string(static_cast<std::size_t>(lined), BORDER_LINE).c_str(), kit::BORDER_TOP, FILTER_OFFSET,
+                     LOG_BORDER_ATTR);
+  kit::border_text(title.c_str(), kit::BORDER_TOP, FILTER_OFFSET, LOG_BORDER_ATTR);
+  filter_shown_length = static_cast<int>(title.size());
+}
+
 void put_border_notice(Notice kind, const char* text) {
   notice_shown = kind;
   if (std::strcmp(text, border_notice) == 0) return;
@@ -54,6 +96,8 @@ void put_border_notice(Notice kind, const char* text) {
   std::snprintf(border_notice, sizeof border_notice, "%s", text);
   const int length = static_cast<int>(std::strlen(border_notice));
   if (length > 0) kit::border_text(border_notice, kit::BORDER_TOP, (LOG_WINDOW_WIDTH - length) / 2, KEY_ATTR);
+  // The filter's name makes room for the notice, and takes it back.
+  if (filter_on()) put_filter_name();
 }
 
 }  // namespace
@@ -67,6 +111,11 @@ void draw_frame() {
                    kit::STYLE_EFFECT | kit::STYLE_SINGLE, LOG_BORDER_ATTR, LOG_WINDOW_ATTR);
   kit::window_shadow(1, SHADOW_ATTR);
   put(KEY_HINT);
+}
+
+void show_filter(bool searched) {
+  filter_searched = searched;
+  put_filter_name();
 }
 
 void show_lines_waiting(int count) {

@@ -17,6 +17,11 @@ constexpr int KEY_ATTR = 0x4E;
 // Paints the frame and opens the log window, which stays active.
 void draw_frame();
 
+// Names the filter in force on the log window's top border, cut to fit:
+// `-e "john doe"`. Once `searched`, it also says when nothing matched, or
+// when a failed read stopped the search. Left of a notice of the follower
+// (below), which it makes room for.
+void show_filter(bool searched);
 // While the log is followed, the log window's top border tells what came
 // in: how many newer lines wait above the view (" HOME = 12 NEW LINES "),
 // or that the log was read afresh (" LOG RELOADED "). One notice at a time,

@@ -6,12 +6,13 @@
 #include "kit/keys.h"
 #include "kit/window.h"
 #include "log/color_of_line.h"
+#include "log/filter.h"
 #include "log/follow_log.h"
 #include "log/load_log.h"
 #include "run/end_program.h"
 #include "ui/help.h"
 
-std::int16_t cur_line = 0;
+std::int32_t cur_line = 0;
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int PGDN_ROLL_LIMIT = 20;
 
 // Chooses the line's colour and makes it the attribute of what follows.
 void set_line_colour(int line) {
-  color_line = static_cast<std::int16_t>(line);
+  color_line = line;
   color_of_line();
   kit::set_window_attr(line_attr & 0xFF);
 }
@@ -78,7 +79,7 @@ void show_step() { kit::show_screen(); }
 // many as there are down to line 0.
 void redraw_from(int top) {
   kit::clear_window(LOG_WINDOW_ATTR);
-  cur_line = static_cast<std::int16_t>(top);
+  cur_line = top;
   for (int row = 0; row < VIEW_ROWS && cur_line >= 0; ++row) {
     print_line(cur_line, " %s\r\n");
     --cur_line;
@@ -157,8 +158,8 @@ void run_view() {
   // a shorter log, line 0 included. A log that fills the window leaves
   // cur_line at num_lines - ABOVE_TOP; a shorter one shows all it has,
   // cur_line -1.
-  cur_line = static_cast<std::int16_t>(num_lines - 1);
-  std::int16_t printed = 0;
+  cur_line = num_lines - 1;
+  std::int32_t printed = 0;
   while (cur_line >= 0 && printed < VIEW_ROWS) {
     print_line(cur_line, " %s\r\n");
     ++printed;
@@ -169,6 +170,8 @@ void run_view() {
     const std::uint16_t key = kit::read_key(follow_descriptors());
     if (key == kit::WATCH_WAKE) {
       take_in_log_changes();
+      // Lines that came in, or a log read afresh, change what a filter found.
+      if (filter_on()) show_filter(true);
       continue;
     }
     switch (key) {

@@ -6,8 +6,8 @@
 #include "ui/frame.h"
 
 // The view position: the index of the line just below the log window's
-// bottom row.
-extern std::int16_t cur_line;
+// bottom row. 32 bits: -n keeps up to a thousand million lines.
+extern std::int32_t cur_line;
 
 // Full page step of PgUp and PgDn: one row of the old view stays in sight.
 constexpr int PAGE_STEP = VIEW_ROWS - 1;

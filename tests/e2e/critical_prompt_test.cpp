@@ -13,10 +13,12 @@ class CriticalPromptTest : public ViewerTest {
  protected:
   // The viewer on a log whose first read fails, waiting at the error box;
   // "CALLER.cut": its first read stops 30 bytes into record 20, and the
-  // seek back to that record fails.
-  std::unique_ptr<PtySession> start_at_the_box(const char* name = "CALLER.eio") {
+  // seek back to that record fails. `options_in_front` go before the log.
+  std::unique_ptr<PtySession> start_at_the_box(const char* name = "CALLER.eio",
+                                               std::vector<std::string> options_in_front = {}) {
     const auto log = write_log(name, caller_log(RECORDS));
-    SpawnOptions options{.args = {log.string()}};
+    options_in_front.push_back(log.string());
+    SpawnOptions options{.args = options_in_front};
     options.environment["LD_PRELOAD"] = FAILING_READS_LIB;
     // A sanitizer build wants its runtime first; the shim only wraps read().
     options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -89,6 +91,30 @@ TEST_P(CriticalPromptTest, AFailedSeekAfterAShortReadMeetsTheBoxOnThatRecord) {
     const ScreenExpectation frame = expected_frame();
     ASSERT_TRUE(run->wait_until([&] { return page.matches(run->screen()) && frame.matches(run->screen()); }))
         << screen_matches(run->screen(), page).message();
+    run->send("\x1bx");
+    ASSERT_TRUE(run->wait_for_exit());
+    EXPECT_TRUE(exited_with(*run, 0));
+  }
+}
+
+// A search that meets a failed read stops there, and says so on the border; Retry reads on.
+TEST_P(CriticalPromptTest, ASearchStopsAtAReadThatFailed) {
+  const struct {
+    const char* answer;
+    std::string title;
+    std::vector<std::string> shown;
+  } answers[] = {
+      {"c", " -e \"record 001\": a read failed, the search stopped ", std::vector<std::string>(19, "")},
+      {"r", " -e \"record 001\" ", {caller_lines(RECORDS)[1]}},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.answer);
+    auto run = start_at_the_box("CALLER.eio", {"-e", "record 001"});
+    run->send(a.answer);
+    ScreenExpectation want = log_window_showing(a.shown);
+    want.text(LOG_INTERIOR.top - 1, LOG_INTERIOR.left + 1, a.title, 0x71);
+    ASSERT_TRUE(run->wait_until([&] { return want.matches(run->screen()); }))
+        << screen_matches(run->screen(), want).message();
     run->send("\x1bx");
     ASSERT_TRUE(run->wait_for_exit());
     EXPECT_TRUE(exited_with(*run, 0));

@@ -44,10 +44,11 @@ TEST_P(ExitTest, TheLengthMessagesStatusIsNeverZero) {
   } cases[] = {{223, 255}, {222, 255}, {224, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.path_length) + " characters");
-    std::string path = (dir_ / "FIFO-").string();
+    std::string path = (dir_ / "TTY-").string();
     ASSERT_LT(path.size(), c.path_length);
     path.append(c.path_length - path.size(), 'x');
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // A terminal has no length (a FIFO is read as a stream).
+    std::filesystem::create_symlink("/dev/tty", path);
     PtySession run(viewer(), {.args = {path}, .stdout_file = dir_ / "stdout"});
     ASSERT_TRUE(run.wait_for_exit());
     EXPECT_TRUE(exited_with(run, c.status));

@@ -1,6 +1,7 @@
 // A medium that stops answering, for the error prompt's end-to-end tests:
 // preloaded into the viewer, it makes the first read of a file whose name
-// ends in ".eio" fail with an I/O error, as a drive or a share would. A
+// ends in ".eio" fail with an I/O error, as a drive or a share would; a read
+// at an offset, as a search makes, counts too. A
 // file whose name ends in ".cut" is a share that answers in part and then
 // drops a request: its first read of more than 20 records and 30 bytes
 // brings only those, and its first seek back from where that left it fails
@@ -45,18 +46,22 @@ bool fails_seek_back(int fd, off_t offset, int whence) {
   return true;
 }
 
+// Whether this read, of `fd`, is the one to fail: the first of a ".eio" file.
+bool fails_read(int fd) {
+  static bool failed_once = false;
+  if (failed_once || !names_end_in(fd, ".eio")) return false;
+  failed_once = true;
+  errno = EIO;
+  return true;
+}
+
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   using ReadFn = ssize_t (*)(int, void*, size_t);
   static const auto real_read = next_definition<ReadFn>("read");
-  static bool failed_once = false;
   static bool cut_once = false;
-  if (!failed_once && names_end_in(fd, ".eio")) {
-    failed_once = true;
-    errno = EIO;
-    return -1;
-  }
+  if (fails_read(fd)) return -1;
   if (!cut_once && count > CUT_AT && names_end_in(fd, ".cut")) {
     cut_once = true;
     return real_read(fd, buffer, std::min(count, CUT_AT));
@@ -84,6 +89,7 @@ extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
     const char* times = std::getenv("FAILING_PREAD_COUNT");
     return times != nullptr ? std::atol(times) : 1L;
   }();
+  if (fails_read(fd)) return -1;
   const char* from = std::getenv("FAILING_PREAD_FROM");
   if (failures_left > 0 && from != nullptr && offset >= std::atoll(from) && names_end_in(fd, ".peio")) {
     --failures_left;

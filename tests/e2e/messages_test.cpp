@@ -83,12 +83,13 @@ TEST_P(MessagesTest, UnopenableLogIsNamedInTheMessage) {
 }
 
 TEST_P(MessagesTest, AMessageThatCannotBeWrittenEndsWith255) {
-  const std::filesystem::path fifo = dir_ / "FIFO";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A terminal has no length (a FIFO is read as a stream).
+  const std::filesystem::path terminal = dir_ / "TTY";
+  std::filesystem::create_symlink("/dev/tty", terminal);
   const struct {
     const char* what;
     std::vector<std::string> args;
-  } cases[] = {{"the usage text", {}}, {"the length message of a FIFO", {fifo.string()}}};
+  } cases[] = {{"the usage text", {}}, {"the length message of a terminal", {terminal.string()}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // The device takes every write into the buffer and fails it at the flush.
@@ -107,9 +108,9 @@ TEST_P(MessagesTest, ControlBytesOfAPathShowAsQuestionMarks) {
   const std::string name = "\x1b]0;PWNED\a\x1b[2J\x1b" "c";
   const std::string shown = "?]0;PWNED??[2J?c";
   // With a CSI of UTF-8 besides: two bytes shown as one '?'.
-  const std::filesystem::path fifo = dir_ / (name + "\xc2\x9b" "2J");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string fifo_path = fifo.string();
+  const std::filesystem::path terminal = dir_ / (name + "\xc2\x9b" "2J");
+  std::filesystem::create_symlink("/dev/tty", terminal);  // a file without a length
+  const std::string terminal_path = terminal.string();
   const struct {
     const char* what;
     std::string path;
@@ -118,7 +119,7 @@ TEST_P(MessagesTest, ControlBytesOfAPathShowAsQuestionMarks) {
   } cases[] = {
       {"a log that cannot be opened", "/x/" + name, 1,
        "Unable to open /x/" + shown + " file\r\n\r\nSHARE.EXE must be loaded to run Tarnwick on a network!\r\n"},
-      {"a log whose length cannot be taken", fifo_path, static_cast<int>((33 + fifo_path.size()) % 256),
+      {"a log whose length cannot be taken", terminal_path, static_cast<int>((33 + terminal_path.size()) % 256),
        "Unable to determine size of file " + (dir_ / "").string() + shown + "?2J"},
   };
   for (const auto& c : cases) {

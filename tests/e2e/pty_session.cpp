@@ -177,10 +177,11 @@ struct ShellPipes {
 };
 
 // The child's side of the fork: nothing here may return.
-[[noreturn]] void exec_child(int master, int slave, int out_fd, int err_fd, char* const argv[],
+[[noreturn]] void exec_child(int master, int slave, int in_fd, int out_fd, int err_fd, char* const argv[],
                              char* const envp[], const std::vector<int>& ignored, const ShellPipes* shell) {
   close(master);
   if (login_tty(slave) != 0) _exit(126);
+  if (in_fd >= 0) dup2(in_fd, STDIN_FILENO);
   if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
   if (err_fd >= 0) dup2(err_fd, STDERR_FILENO);
   if (shell != nullptr) run_job_shell(argv, envp, ignored, shell->reports, shell->commands);
@@ -310,7 +311,7 @@ PtySession::PtySession(const std::string& program, SpawnOptions options) {
   child_ = fork();
   if (child_ < 0) fail("fork");
   if (child_ == 0) {
-    exec_child(master_, slave_, out_fd, err_fd, argv.data(), envp.data(), options.ignored_signals,
+    exec_child(master_, slave_, options.stdin_fd.value_or(-1), out_fd, err_fd, argv.data(), envp.data(), options.ignored_signals,
                options.job_control ? &shell : nullptr);
   }
 

@@ -27,6 +27,8 @@ struct SpawnOptions {
   std::vector<std::string> args = {};                               // after the program's name
   std::optional<std::filesystem::path> stdout_file = std::nullopt;  // else the terminal
   std::optional<std::filesystem::path> stderr_file = std::nullopt;  // else the terminal
+  // A descriptor of the test's (the read end of a pipe) as standard input; else the terminal.
+  std::optional<int> stdin_fd = std::nullopt;
   std::map<std::string, std::string> environment = default_environment();
   int rows = SCREEN_ROWS;  // the terminal's size at the start
   int cols = SCREEN_COLS;

@@ -1,12 +1,16 @@
 // Fuzz target: a caller log and a stream of keys, run through the whole
 // program on the model. The input is split at the first "\xff\xfe\xfd": the
-// bytes before it are the log, the bytes after it key codes (two each).
+// bytes before it are the log, the bytes after it key codes (two each). Key
+// bytes that begin with 'e' or 'c' and a text up to a NUL (at most 8 bytes)
+// search the log for that text first: -e TEXT, with --calls after 'c'.
 // Nothing may crash, read or write out of bounds, leak, or leave the line
 // table holding more than a line per slot.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,8 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find("\xff\xfe\xfd");
   const std::string_view log_bytes = input.substr(0, split);
-  const std::string_view keys = split == std::string_view::npos ? "" : input.substr(split + 3);
+  std::string_view keys = split == std::string_view::npos ? "" : input.substr(split + 3);
   log.hold(log_bytes);
+  std::string text;
+  bool calls = false;
+  if (!keys.empty() && (keys[0] == 'e' || keys[0] == 'c')) {
+    calls = keys[0] == 'c';
+    const std::size_t end = std::min<std::size_t>(keys.find('\0', 1), 9);
+    text = std::string(keys.substr(1, end - 1));
+    keys = keys.substr(std::min(end + 1, keys.size()));
+  }
 
   reset_program();
   kit::set_display(&display);
@@ -63,10 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     display.keys.push_back(b < 0x40 ? COMMANDS[b % 8] : code);
   }
 
-  char name[] = "tarnwick";
-  char* argv[] = {name, const_cast<char*>(log.path()), nullptr};
+  char name[] = "tarnwick", match[] = "-e", whole_calls[] = "--calls";
+  std::vector<char*> argv = {name};
+  if (!text.empty()) {
+    if (calls) argv.push_back(whole_calls);
+    argv.push_back(match);
+    argv.push_back(text.data());
+  }
+  argv.push_back(const_cast<char*>(log.path()));
+  argv.push_back(nullptr);
   try {
-    program_main(2, argv);
+    program_main(static_cast<int>(argv.size()) - 1, argv.data());
   } catch (const RunEnded&) {
   } catch (const KeysRanOut&) {
   }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "log/load_log.h"
 #include "kit/keys.h"
@@ -65,12 +66,18 @@ TEST_F(HostileLogTest, ADirectoryCannotBeOpened) {
   EXPECT_EQ(output.substr(0, 15), "Unable to open ");
 }
 
-TEST_F(HostileLogTest, AFifoHasNoLength) {
+// A FIFO has no length: it is read to its end as a stream, its writer
+// coming after the open.
+TEST_F(HostileLogTest, AFifoIsReadToItsEnd) {
   ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
-  const int status = run_on(log);
-  EXPECT_EQ(output, "Unable to determine size of file " + log.string());
-  EXPECT_NE(status, 0);
-  EXPECT_EQ(run.display.begun, 0);
+  std::thread writer([&] { std::ofstream(log, std::ios::binary) << records(0, 800); });
+  const int status = run_on(log, {kit::PC_ALT_X});
+  writer.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(num_lines, 700);
+  EXPECT_EQ(std::string(line_table[0]).substr(0, 11), "record 100 ");
+  EXPECT_EQ(std::string(line_table[699]).substr(0, 11), "record 799 ");
 }
 
 TEST_F(HostileLogTest, AFileWithoutReadPermissionCannotBeOpened) {

@@ -128,7 +128,7 @@ TEST_F(StartupTest, TheFirstArgumentThatIsNoOptionIsThePathOfTheLog) {
     std::vector<std::string> args;
     std::string path;
   } cases[] = {
-      {{"./-x"}, "./-x"},       {{"-"}, "-"},
+      {{"./-x"}, "./-x"},       {{"./-"}, "./-"},
       {{"--", "--"}, "--"},     {{"--", "--version"}, "--version"},
       {{"--", "-f"}, "-f"},     {{"CALLER", "--help"}, "CALLER"},
       {{"CALLER", "-x"}, "CALLER"},

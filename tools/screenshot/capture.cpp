@@ -48,9 +48,12 @@ ShotCell shot_cell(const e2e::Cell& cell) {
 
 }  // namespace
 
-Capture capture(const std::string& viewer, const std::string& log, Scene scene) {
+Capture capture(const std::string& viewer, const std::string& log, Scene scene,
+                const std::vector<std::string>& options) {
   Capture result;
-  e2e::PtySession session(viewer, e2e::SpawnOptions{.args = {log}});
+  std::vector<std::string> args = options;
+  args.push_back(log);
+  e2e::PtySession session(viewer, e2e::SpawnOptions{.args = args});
 
   const auto first_page = [&] { return log_row_has_text(session.screen(), BOTTOM_LOG_ROW); };
   if (!session.wait_until(first_page, PATIENCE) || !round_trip_through_help(session)) {

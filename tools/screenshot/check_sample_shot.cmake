@@ -1,7 +1,9 @@
 # Runs tarnwick-screenshot on the sample log and checks the picture it writes:
 # it must be, byte for byte, the one in docs/ that the README shows.
 file(REMOVE ${OUT})
-set(args ${VIEWER} ${LOG} ${OUT})
+# OPTIONS: the viewer's options, put in front of the log, '|' between them.
+string(REPLACE "|" ";" options "${OPTIONS}")
+set(args ${VIEWER} ${LOG} ${OUT} ${options})
 if(SCENE STREQUAL "help")
   list(PREPEND args --help-screen)
 endif()

@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "svg_writer.h"
@@ -12,9 +13,10 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: tarnwick-screenshot [--help-screen] VIEWER LOG OUTPUT.svg\n"
-    "  Runs VIEWER on LOG in an 80 x 25 terminal and writes what it shows, once the\n"
-    "  first page is drawn, to OUTPUT.svg. --help-screen presses Alt-H first.\n";
+    "usage: tarnwick-screenshot [--help-screen] VIEWER LOG OUTPUT.svg [OPTION...]\n"
+    "  Runs VIEWER on LOG, with the OPTIONs in front of it, in an 80 x 25 terminal and\n"
+    "  writes what it shows, once the first page is drawn, to OUTPUT.svg.\n"
+    "  --help-screen presses Alt-H first.\n";
 
 }  // namespace
 
@@ -25,15 +27,16 @@ int main(int argc, char** argv) {
     scene = shot::Scene::help;
     first = 2;
   }
-  if (argc - first != 3 || std::strcmp(argv[1], "--help") == 0) {
+  if (argc - first < 3 || std::strcmp(argv[1], "--help") == 0) {
     std::fputs(USAGE, stderr);
     return 2;
   }
   const std::string viewer = argv[first], log = argv[first + 1], output = argv[first + 2];
+  const std::vector<std::string> options(argv + first + 3, argv + argc);
 
   shot::Capture shot;
   try {
-    shot = shot::capture(viewer, log, scene);
+    shot = shot::capture(viewer, log, scene, options);
   } catch (const std::exception& e) {  // the pseudo-terminal or the child could not be set up
     shot.error = e.what();
   }
