@@ -407,7 +407,9 @@ TEST_P(PrintTest, FollowPrintsRecordsAsTheyAreAppended) {
     return run.wait_until([&] { return run.screen().row_text(row).starts_with(text + " "); });
   };
   ASSERT_TRUE(row_is(1, "OLD 1")) << run.screen().dump();
+  // Each change is noted first: the program, asleep, has not looked at it until it has run.
   const auto append = [&](const std::string& bytes) {
+    run.note_outside_change();
     std::ofstream(log, std::ios::binary | std::ios::app) << bytes;
   };
   const std::string next = caller_record("NEW 2");
@@ -416,6 +418,7 @@ TEST_P(PrintTest, FollowPrintsRecordsAsTheyAreAppended) {
   EXPECT_TRUE(run.screen().row_text(3).find_first_not_of(' ') == std::string::npos) << "a part record waits";
   append(next.substr(30));
   ASSERT_TRUE(row_is(3, "NEW 2")) << run.screen().dump();
+  run.note_outside_change();
   write_file(log, caller_record("AFRESH 0"));
   ASSERT_TRUE(row_is(4, "AFRESH 0")) << run.screen().dump();
   EXPECT_NE(read_file(dir_ / "stderr").find("read afresh"), std::string::npos);
