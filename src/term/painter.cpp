@@ -469,7 +469,7 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
 // that scrolled in goes with the text then). Within a look, row by row,
 // or column by column where most of its runs are single cells apart: the
 // sides of a box then go down a column with a cell's move each.
-void Painter::order_runs(const Shown& shown, bool cheapest_pen_next, std::vector<Run>& ordered) {
+void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
   looks_.clear();
   if (shown.pen != UNKNOWN_LOOK) looks_.push_back(shown.pen);
   for (const Run& run : found_) {
@@ -485,36 +485,36 @@ void Painter::order_runs(const Shown& shown, bool cheapest_pen_next, std::vector
                   looks_.begin() + static_cast<std::ptrdiff_t>(next + 1));
     }
   }
-  ordered.clear();
+  ordered_.clear();
   for (const Look look : looks_) {
-    const std::size_t first = ordered.size();
+    const std::size_t first = ordered_.size();
     for (const Run& run : found_) {
-      if (run.look == look) ordered.push_back(run);
+      if (run.look == look) ordered_.push_back(run);
     }
     // Single cells with nothing of the same look just before them in the row.
     std::size_t singles = 0;
-    for (std::size_t i = first; i < ordered.size(); ++i) {
-      const Run& it = ordered[i];
-      const bool follows = i != first && ordered[i - 1].row == it.row && ordered[i - 1].col + ordered[i - 1].count == it.col;
+    for (std::size_t i = first; i < ordered_.size(); ++i) {
+      const Run& it = ordered_[i];
+      const bool follows = i != first && ordered_[i - 1].row == it.row && ordered_[i - 1].col + ordered_[i - 1].count == it.col;
       if (it.count == 1 && !follows) ++singles;
     }
-    const std::size_t count = ordered.size() - first;
-    if (count >= 3 && 2 * singles > count) sort_by_column(ordered, first, shown.cols);
+    const std::size_t count = ordered_.size() - first;
+    if (count >= 3 && 2 * singles > count) sort_by_column(first, shown.cols);
   }
 }
 
-// Sorts the runs of `ordered` from `first` on by column, keeping the order of
+// Sorts the runs of ordered_ from `first` on by column, keeping the order of
 // those in one column.
-void Painter::sort_by_column(std::vector<Run>& ordered, std::size_t first, int cols) {
+void Painter::sort_by_column(std::size_t first, int cols) {
   column_counts_.assign(static_cast<std::size_t>(cols) + 1, 0);
-  for (std::size_t i = first; i < ordered.size(); ++i) ++column_counts_[static_cast<std::size_t>(ordered[i].col) + 1];
+  for (std::size_t i = first; i < ordered_.size(); ++i) ++column_counts_[static_cast<std::size_t>(ordered_[i].col) + 1];
   for (std::size_t c = 1; c < column_counts_.size(); ++c) column_counts_[c] += column_counts_[c - 1];
-  sorted_.resize(ordered.size() - first);
-  for (std::size_t i = first; i < ordered.size(); ++i) {
-    int& place = column_counts_[static_cast<std::size_t>(ordered[i].col)];
-    sorted_[static_cast<std::size_t>(place++)] = ordered[i];
+  sorted_.resize(ordered_.size() - first);
+  for (std::size_t i = first; i < ordered_.size(); ++i) {
+    int& place = column_counts_[static_cast<std::size_t>(ordered_[i].col)];
+    sorted_[static_cast<std::size_t>(place++)] = ordered_[i];
   }
-  std::copy(sorted_.begin(), sorted_.end(), ordered.begin() + static_cast<std::ptrdiff_t>(first));
+  std::copy(sorted_.begin(), sorted_.end(), ordered_.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 // A run that ends in the last column leaves the cursor there, from where a
@@ -637,7 +637,8 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   if (shown.must_clear) clear(shown, target, out);
   else if (target.may_scroll) scroll(shown, target, out);
   find_runs(shown, target);
-  order_runs(shown, false, runs_);
+  order_runs(shown, false);
+  runs_.swap(ordered_);
   if (runs_.size() <= FEW_RUNS) paint_shortest(shown, target, out);
   else paint_runs(shown, target, runs_, out);
   // What a picture leaves as it was (the last cell of a screen that would
@@ -651,7 +652,8 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
 // in each order that differs, and the shortest goes out: the first of equals,
 // so that another order is taken only where it saves.
 void Painter::paint_shortest(Shown& shown, const Target& target, std::string& out) {
-  order_runs(shown, true, by_pen_cost_);
+  order_runs(shown, true);
+  by_pen_cost_.swap(ordered_);
   const bool other_looks = by_pen_cost_ != runs_;
   const bool rotated = rotate_rows(runs_, shown.cols);
   if (!other_looks && !rotated) return paint_runs(shown, target, runs_, out);

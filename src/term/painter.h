@@ -65,11 +65,11 @@ class Painter {
   };
   // Fills found_, row by row.
   void find_runs(const Shown& shown, const Target& target);
-  // Fills `ordered` from found_ in the order the runs are painted: the looks
+  // Fills ordered_ from found_ in the order the runs are painted: the looks
   // as they come, or, with `cheapest_pen_next`, each next the look the pen
   // changes to in the fewest bytes.
-  void order_runs(const Shown& shown, bool cheapest_pen_next, std::vector<Run>& ordered);
-  void sort_by_column(std::vector<Run>& ordered, std::size_t first, int cols);
+  void order_runs(const Shown& shown, bool cheapest_pen_next);
+  void sort_by_column(std::size_t first, int cols);
   // Fills rotated_ from `runs` with the run that ends in a row's last column
   // first among that row's runs of its look; false where no row has one.
   bool rotate_rows(const std::vector<Run>& runs, int cols);
@@ -162,7 +162,7 @@ class Painter {
   std::vector<std::uint8_t> left_;    // by row: differed still after the last picture
   std::vector<std::uint8_t> changed_row_;
   std::vector<int> same_to_end_;      // by row, -1 until wanted in this picture
-  std::vector<Run> found_, runs_, by_pen_cost_, sorted_, rotated_;
+  std::vector<Run> found_, runs_, ordered_, by_pen_cost_, sorted_, rotated_;
   Shown start_;             // the record before a picture painted in several orders
   Shown trial_;             // the record as another order leaves it
   std::string trial_out_;   // and its bytes
