@@ -671,10 +671,9 @@ void Painter::paint_shortest(Shown& shown, const Target& target, std::string& ou
     }
   };
   if (rotated) try_order(rotated_);
-  if (other_looks) {
-    try_order(by_pen_cost_);
-    if (rotate_rows(by_pen_cost_, shown.cols)) try_order(rotated_);
-  }
+  // Of the other order, its rotated form alone where it has one: the row's
+  // last column first is what it is for.
+  if (other_looks) try_order(rotate_rows(by_pen_cost_, shown.cols) ? rotated_ : by_pen_cost_);
 }
 
 void Painter::settle(Shown& shown, const Target& target, std::string& out) {
