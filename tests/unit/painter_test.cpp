@@ -318,10 +318,12 @@ TEST_P(PainterTest, EveryPictureIsOnTheTerminalCellForCell) {
   show(s);
   ASSERT_TRUE(shows(s)) << "a run up to the last column but one";
 
-  // Glyphs, blanks and attributes anywhere, the last column and the last cell included.
+  // Glyphs, blanks and attributes anywhere, the last column and the last cell included; every
+  // fourth picture changes a few places alone, which go out in whichever order is shortest.
   std::mt19937 random(1990);
   for (int picture = 0; picture < 40; ++picture) {
-    for (int i = 0; i < 60; ++i) {
+    const int places = picture % 4 == 3 ? 3 : 60;
+    for (int i = 0; i < places; ++i) {
       const int row = static_cast<int>(random() % kit::SCREEN_ROWS);
       const int col = static_cast<int>(random() % kit::SCREEN_COLS);
       const int length = 1 + static_cast<int>(random() % 12);
