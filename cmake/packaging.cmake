@@ -61,7 +61,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps works out the runtime libraries from the binaries
-# themselves: libtinfo6 and the C library (the C++ runtime is linked in).
+# themselves: libtinfo6 and the C library (the C++ runtime is linked in; with
+# TARNWICK_STATIC_TINFO, the terminfo library too, and libtinfo6 drops out).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # cpack installs into its own staging folder, which rewrites the build's
 # install_manifest.txt with the package's paths; these put back the manifest

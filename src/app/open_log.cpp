@@ -12,10 +12,6 @@ const char* const INPUT_IS_TERMINAL =
     "tarnwick: -: standard input is a terminal, not a log; pipe one in (zcat CALLER.1.gz | tarnwick -), "
     "or name a file called - as ./-";
 
-const char* const STREAM_NOT_SEARCHED =
-    "tarnwick: -e/--match searches a log file from its end, and a pipe or FIFO has none; "
-    "give the file, or filter the stream with grep; see 'tarnwick --help'";
-
 namespace {
 
 constexpr int STANDARD_INPUT = 0;

@@ -21,5 +21,3 @@ void size_line_table(std::int64_t lines, std::int64_t length);
 
 // The message of LogOpening::input_terminal.
 extern const char* const INPUT_IS_TERMINAL;
-// The refusal of -e for a log that is a stream.
-extern const char* const STREAM_NOT_SEARCHED;

@@ -119,16 +119,14 @@ int print_log(const CommandLine& command_line) {
   }
 
   set_filter(command_line.matches, command_line.calls);
-  if (log_is_stream && filter_on()) {
-    sys::put_error_line(STREAM_NOT_SEARCHED);
-    return REFUSED_STATUS;
-  }
 
   bool read_failed = false;
   sys::FileState loaded;
   if (log_is_stream) {
     size_line_table(command_line.lines, -1);
+    // Through the filter, if one is set, as it is read.
     read_failed = !read_stream(command_line.follow);
+    if (filter_on()) set_line_filter(filter_keeps_line);
   } else {
     const std::int64_t length = sys::file_length(log_fd);
     if (length == -1) return fail("cannot take the length of", path, errno);

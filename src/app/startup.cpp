@@ -102,13 +102,6 @@ int run(int argc, char** argv) {
     sys::put_line("SHARE.EXE must be loaded to run Tarnwick on a network!");
     sys::end_run(1);
   }
-  if (log_is_stream && !command_line.matches.empty()) {
-    kit::cursor_normal();
-    if (saved_screen) kit::restore_screen(saved_screen);
-    saved_screen = nullptr;
-    sys::put_error_line(STREAM_NOT_SEARCHED);
-    sys::end_run(REFUSED_STATUS);
-  }
 
   // A stream has no length: it is read to its end while the notice shows.
   const std::int64_t length = log_is_stream ? 0 : sys::file_length(log_fd);
@@ -142,10 +135,16 @@ int run(int argc, char** argv) {
   follow_stream = command_line.follow && log_is_stream;
   if (filter_on()) {
     show_filter(false);
-    search_log();
+    // A stream is read forward, through the filter, as it is loaded.
+    if (log_is_stream) {
+      load_log();
+    } else {
+      search_log();
+      // The follower goes on where the search ended.
+      loaded_end = searched_end;
+    }
     show_filter(true);
-    // The follower goes on where the search ended, and asks the filter.
-    loaded_end = searched_end;
+    // The follower asks the filter.
     set_line_filter(filter_keeps_line);
   } else {
     load_log();

@@ -219,15 +219,9 @@ LogChanges read_stream_on() {
   if (got <= 0) {
     // The end (or a read that failed): a part that ends in CR LF is the
     // stream's last line, cut short, as at load.
-    const int part = stream_part_size;
-    if (part >= 2 && bytes[part - 2] == '\r' && bytes[part - 1] == '\n') {
-      end_line(bytes, sys::text_mode(bytes, part - 2));
-      const std::size_t length = std::strlen(bytes);
-      std::memset(bytes + length, 0, RECORD_SIZE - length);
-      if (keep_line(bytes)) {
-        append_lines(records, 1);
-        appended = 1;
-      }
+    if (make_last_line(bytes, stream_part_size) && keep_line(bytes)) {
+      append_lines(records, 1);
+      appended = 1;
     }
     stream_part_size = 0;
     stream_ended = true;

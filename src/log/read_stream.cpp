@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "log/filter.h"
+#include "log/filter_stream.h"
 #include "log/record_line.h"
 #include "sys/file.h"
 
@@ -17,12 +19,6 @@ constexpr std::int64_t FIRST_SLOTS = 16384;
 // pipe only make its writer wait longer for it.
 constexpr std::int64_t MOST_AT_ONCE = 65536;
 
-// Whether the `part` bytes of a record cut short by the end of the stream
-// end a line.
-bool ends_in_line_end(const char* record, std::int64_t part) {
-  return part >= 2 && record[part - 2] == '\r' && record[part - 1] == '\n';
-}
-
 }  // namespace
 
 bool stream_ended = false;
@@ -31,6 +27,7 @@ int stream_part_size = 0;
 bool follow_stream = false;
 
 bool read_stream(bool until_quiet) {
+  if (filter_on()) return read_filtered_stream(until_quiet);
   // A slot more than the lines kept at least: the part of a record that the
   // read is in never overwrites the oldest line kept.
   const std::int64_t ring_slots = std::max(std::int64_t{line_capacity} + 1, FIRST_SLOTS);
@@ -68,19 +65,13 @@ bool read_stream(bool until_quiet) {
   const std::int64_t whole = total / RECORD_SIZE;
   const std::int64_t part = total % RECORD_SIZE;
   char* const tail = line_table[whole % slots];
-  const bool tail_is_line = !quiet && ends_in_line_end(tail, part);
   stream_part_size = quiet ? static_cast<int>(part) : 0;
   std::memcpy(stream_part, tail, static_cast<std::size_t>(stream_part_size));
+  const bool tail_is_line = !quiet && make_last_line(tail, static_cast<int>(part));
   const std::int64_t records = whole + (tail_is_line ? 1 : 0);
   const std::int64_t lines = std::min<std::int64_t>(records, line_capacity);
   const std::int64_t first = records - lines;
 
-  if (tail_is_line) {
-    // The rules act on its text; its CR LF ends it.
-    end_line(tail, sys::text_mode(tail, static_cast<int>(part) - 2));
-    const std::size_t length = std::strlen(tail);
-    std::memset(tail + length, 0, RECORD_SIZE - length);
-  }
   for (std::int64_t record = first; record < whole; ++record) make_line_in_place(line_table[record % slots]);
   // The oldest line kept to slot 0; the ring keeps its order round from it.
   if (const std::int64_t oldest = first % slots; oldest != 0)

@@ -47,6 +47,18 @@ inline void make_line(char* record) {
   std::memset(record + length, 0, RECORD_SIZE - length);
 }
 
+// Whether the first `part` bytes of `record`, a record that the end of a
+// stream cut short, are the stream's last line: they are when they end in
+// CR LF. Its line is then made in place, the bytes behind it zeros.
+inline bool make_last_line(char* record, int part) {
+  if (part < 2 || record[part - 2] != '\r' || record[part - 1] != '\n') return false;
+  // The rules act on its text; its CR LF ends it.
+  end_line(record, sys::text_mode(record, part - 2));
+  const std::size_t length = std::strlen(record);
+  std::memset(record + length, 0, RECORD_SIZE - length);
+  return true;
+}
+
 // Whether the log of `length` bytes ends in CR LF. A tail that cannot be
 // read is taken to end a record, so the log is read from its end.
 inline bool ends_in_line_end(int fd, std::int64_t length) {

@@ -281,6 +281,13 @@ class FollowTest : public ViewerTest {
       // A picture as before may be there already: the program must have looked at the log.
       if (step.want == Want::as_before) run.wait_until([] { return false; });
       run.wait_until(shown);
+      // On a loaded machine the program may still have been running, from the tick before,
+      // when the change was noted, and sleep again before the tick that finds it: a later
+      // tick must.
+      for (int tick = 0; !notified && tick < 2 && !shown(); ++tick) {
+        run.note_outside_change();
+        run.wait_until(shown);
+      }
       EXPECT_TRUE(screen_matches(run.screen(), want));
       EXPECT_TRUE(screen_matches(run.screen(), border));
     }

@@ -191,7 +191,8 @@ TEST_P(PrintTest, PrintsTheLinesTheViewWouldHoldOldestFirst) {
 }
 
 // The filter picks the lines as it does for the view, and -n counts the lines it took: the
-// newest COUNT of them, oldest first. A stream has no end to search back from, and is refused.
+// newest COUNT of them, oldest first. A stream, read forward, gives the lines that the search
+// of the file from its end gives.
 TEST_P(PrintTest, PrintsTheLinesTheFilterTakes) {
   const char* const SEPARATOR = "**************************************************************";
   const std::vector<std::string> texts = {
@@ -217,19 +218,31 @@ TEST_P(PrintTest, PrintsTheLinesTheFilterTakes) {
       {{"-p", "-n", "2", "-e", "connect", log}, lines({6, 11})},
       {{"-p", "--calls", "-e", "password failure", log}, lines({4, 5, 6, 7, 8, 9})},
       {{"-p", "--calls", "-e", "john", log}, lines({0, 1, 2, 3, 4, 9, 10, 11})},
+      {{"-p", "-n", "3", "--calls", "-e", "roe off", log}, lines({7, 8, 9})},
       {{"-p", "-e", "nobody", log}, ""},
   };
+  int fifos = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    const PlainRun run = run_plain(viewer(), c.args);
+    std::vector<std::string> args = c.args;
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const PlainRun run = run_plain(viewer(), args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, c.out);
+
+    args.back() = "-";
+    const PlainRun from_pipe = run_plain(viewer(), args, default_environment(), bytes);
+    EXPECT_EQ(from_pipe.status, 0) << from_pipe.err;
+    EXPECT_EQ(from_pipe.err, "");
+    EXPECT_EQ(from_pipe.out, c.out) << "standard input";
+
+    const std::filesystem::path fifo = dir_ / ("FIFO" + std::to_string(++fifos));
+    args.back() = fifo.string();
+    FifoWriter writer(fifo, bytes);
+    const PlainRun from_fifo = run_plain(viewer(), args);
+    EXPECT_EQ(from_fifo.status, 0) << from_fifo.err;
+    EXPECT_EQ(from_fifo.out, c.out) << "a FIFO";
   }
-  const PlainRun piped = run_plain(viewer(), {"-p", "-e", "john", "-"}, default_environment(), bytes);
-  EXPECT_EQ(piped.status, 2);
-  EXPECT_EQ(piped.out, "");
-  EXPECT_NE(piped.err.find("-e/--match searches a log file from its end"), std::string::npos) << piped.err;
 }
 
 // A stream's records count from its start: bytes that are no whole record at its end are a
@@ -438,6 +451,27 @@ class MoreLinesTest : public ViewerTest {
     if (run.wait_until([&] { return row_shows(run, row, line); })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "row " << row << " is not line " << i << ":\n" << run.screen().dump();
   }
+  // Writes caller_log(count) to the pipe's end `write_end`, and closes it: its first 300
+  // records, then, once the loading notice shows, the rest from a thread (the pipe takes it
+  // only as the program reads, and the program goes on once its pictures are taken). Waits
+  // until the newest line is on the top row.
+  static ::testing::AssertionResult feed_while_loading(PtySession& run, int write_end, int count) {
+    const std::string log = caller_log(count);
+    if (write(write_end, log.data(), 64 * 300) != 64 * 300) return ::testing::AssertionFailure() << "write";
+    if (!run.wait_until([&] { return row_shows(run, 9, "Loading File... Please wait"); }))
+      return ::testing::AssertionFailure() << "no loading notice:\n" << run.screen().dump();
+    std::thread writer([&] {
+      for (std::size_t done = 64 * 300; done < log.size();) {
+        const ssize_t n = write(write_end, log.data() + done, log.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      close(write_end);
+    });
+    ::testing::AssertionResult first_page = shows(run, 0, count, count - 1);
+    writer.join();
+    return first_page;
+  }
 };
 
 // Line numbers past what 16 bits hold, and End at the oldest line that -n keeps.
@@ -481,32 +515,36 @@ TEST_P(MoreLinesTest, PgDnReachesTheOldestLineKept) {
 // A log on standard input: the loading notice while the stream is read, the keys from the
 // terminal, the newest 700 kept.
 TEST_P(MoreLinesTest, ALogFromAPipeIsViewedWithKeysFromTheTerminal) {
-  const std::string log = caller_log(3000);
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
   PtySession run(viewer(), {.args = {"-"}, .stdin_fd = pipe_ends[0]});
   close(pipe_ends[0]);
-  ASSERT_EQ(write(pipe_ends[1], log.data(), 64 * 300), 64 * 300);
-  ASSERT_TRUE(run.wait_until([&] { return row_shows(run, 9, "Loading File... Please wait"); })) << run.screen().dump();
-  // The rest from a thread: the pipe takes it only as the program reads, and the program goes
-  // on once its pictures are taken.
-  std::thread writer([&] {
-    for (std::size_t done = 64 * 300; done < log.size();) {
-      const ssize_t n = write(pipe_ends[1], log.data() + done, log.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    close(pipe_ends[1]);
-  });
-  const bool first_page = shows(run, 0, 3000, 2999);
-  writer.join();
-  ASSERT_TRUE(first_page) << run.screen().dump();
+  ASSERT_TRUE(feed_while_loading(run, pipe_ends[1], 3000));
   run.send("\x1b[F");
   ASSERT_TRUE(shows(run, 18, 3000, 2300));
   run.send("\x1bx");
   ASSERT_TRUE(run.wait_for_exit());
   EXPECT_TRUE(exited_with(run, 0));
   EXPECT_TRUE(terminal_given_back(run));
+}
+
+// -e on standard input: the loading notice while the stream is read, then only the lines that
+// match, a match older than the newest 700 records among them, and the filter on the border.
+TEST_P(MoreLinesTest, AFilteredPipeShowsTheLinesThatMatch) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  PtySession run(viewer(), {.args = {"-e", "caller 299", "-"}, .stdin_fd = pipe_ends[0]});
+  close(pipe_ends[0]);
+  ASSERT_TRUE(feed_while_loading(run, pipe_ends[1], 3000));
+  // The logons and sign-offs of callers 299 and 2990 to 2999, newest first, and no more.
+  const int matched[] = {2999, 2996, 2995, 2992, 2991, 299};
+  for (int row = 0; row < 6; ++row) EXPECT_TRUE(shows(run, row, 3000, matched[row])) << "row " << row;
+  EXPECT_EQ(run.screen().row_text(6 + 3).find("CALLER"), std::string::npos) << "no more lines:\n"
+                                                                          << run.screen().dump();
+  EXPECT_NE(run.screen().row_text(2).find(" -e \"caller 299\" "), std::string::npos) << run.screen().dump();
+  run.send("\x1bx");
+  ASSERT_TRUE(run.wait_for_exit());
+  EXPECT_TRUE(exited_with(run, 0));
 }
 
 // -f on standard input: the view goes on reading the stream as it grows, new lines at the top.

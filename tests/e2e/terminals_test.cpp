@@ -161,7 +161,14 @@ TEST_P(TerminalsTest, EveryPictureAsOnXtermThroughItsSubstitutions) {
   for (std::size_t i = 0; i < steps().size(); ++i) {
     SCOPED_TRACE(steps()[i].what);
     run.send(steps()[i].keys);
-    run.wait_until([&] { return want[i].matches(run.screen()); });
+    // The cursor is placed after the cells, in a write of its own, once the
+    // picture is done: it is waited for too.
+    const auto cursor_placed = [&] {
+      const auto& screen = run.screen();
+      return v.parks_cursor ? screen.cursor() == std::make_pair(24, 58) && screen.cursor_visible()
+                            : !screen.cursor_visible();
+    };
+    run.wait_until([&] { return want[i].matches(run.screen()) && cursor_placed(); });
     EXPECT_TRUE(screen_matches(run.screen(), want[i]));
     if (v.parks_cursor) {
       // On the blank after the makers' notice, the last blank of the picture.

@@ -254,14 +254,22 @@ readonly DEB="${debs[0]}"
 depends="$(dpkg-deb --field "$DEB" Depends)"
 # One package name a line, without its version.
 tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' >"$SCRATCH/depends"
-for library in libtinfo6 libc6; do
+# The C library, and the terminfo library unless the viewers link it in
+# (a build without sanitizers, where its archive was found).
+libraries=(libc6 libtinfo6)
+if ! grep -qx 'TARNWICK_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" &&
+  grep -qx 'TARNWICK_STATIC_TINFO:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" &&
+  grep -q '^TINFO_STATIC_ARCHIVE:FILEPATH=/' "$BUILD_DIR/CMakeCache.txt"; then
+  libraries=(libc6)
+fi
+for library in "${libraries[@]}"; do
   grep -qx -- "$library" "$SCRATCH/depends" || fail "the package does not depend on $library: Depends: $depends"
 done
-# No curses library; and, built without sanitizers, nothing but those two.
+# No curses library; and, built without sanitizers, nothing but those.
 ! grep -q '^libncurses' "$SCRATCH/depends" || fail "the package depends on a curses library: Depends: $depends"
 if ! grep -qx 'TARNWICK_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt"; then
-  [[ "$(sort -u "$SCRATCH/depends" | tr '\n' ' ')" == "libc6 libtinfo6 " ]] ||
-    fail "the package should depend on libc6 and libtinfo6 alone: Depends: $depends"
+  [[ "$(sort -u "$SCRATCH/depends" | tr '\n' ' ')" == "${libraries[*]} " ]] ||
+    fail "the package should depend on ${libraries[*]} alone: Depends: $depends"
 fi
 
 dpkg-deb --contents "$DEB" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort >"$SCRATCH/contents"

@@ -1,6 +1,7 @@
 // The search of -e and --calls in-process: which lines of a log come into
 // the line table, under the load's per-record rules, and what the search
-// leaves for the lines appended later.
+// leaves for the lines appended later; a stream read forward through the
+// filter takes the same.
 #include "log/search_log.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/testing.h"
 #include "kit/window.h"
@@ -66,6 +71,9 @@ class SearchLogTest : public ::testing::Test {
     set_filter(texts, calls);
     log_fd = sys::file_open_shared(path.c_str());
     search_log();
+    return table_lines();
+  }
+  std::vector<std::string> table_lines() {
     std::vector<std::string> lines;
     for (int slot = 0; slot < num_lines; ++slot) {
       std::string line = line_table[slot];
@@ -75,6 +83,39 @@ class SearchLogTest : public ::testing::Test {
     for (int slot = num_lines; slot < MAX_LINES; ++slot)
       if (line_table[slot][0] != '\0') ADD_FAILURE() << "slot " << slot << " is not empty";
     return lines;
+  }
+
+  // The lines that reading a log of `bytes` from a pipe takes, oldest first: a stream is read
+  // forward through the filter.
+  std::vector<std::string> read_from_pipe(const std::string& bytes, const std::vector<const char*>& texts,
+                                          bool calls) {
+    reset_program();
+    kit::open_window(2, 7, 22, 72, 0x00, 0x71, 0x07);
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe");
+    std::thread writer([&] {
+      for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      close(ends[1]);
+    });
+    set_filter(texts, calls);
+    log_fd = ends[0];
+    log_is_stream = true;
+    load_log();
+    writer.join();
+    return table_lines();
+  }
+  // The search of the file and the read of the pipe take the same lines, and leave the same
+  // state for the lines appended later; those lines.
+  std::vector<std::string> search_both(const std::string& bytes, const std::vector<const char*>& texts, bool calls) {
+    const std::vector<std::string> searched = search(bytes, texts, calls);
+    const bool searched_call_matches = newest_call_matches;
+    EXPECT_EQ(read_from_pipe(bytes, texts, calls), searched) << "from a pipe";
+    EXPECT_EQ(newest_call_matches, searched_call_matches) << "from a pipe";
+    return searched;
   }
 
   fs::path dir_;
@@ -116,7 +157,7 @@ TEST_F(SearchLogTest, EachRecordIsMatchedUnderTheLoadsRules) {
 TEST_F(SearchLogTest, TheNewestLinesFoundFillTheTable) {
   // Matches in every chunk the log is read in: the newest 700 come in.
   const std::vector<std::string> lines = events(0, 10000);
-  const std::vector<std::string> found = search(log_of(lines), {"read"}, false);
+  const std::vector<std::string> found = search_both(log_of(lines), {"read"}, false);
   EXPECT_EQ(found, padded(std::vector<std::string>(lines.end() - MAX_LINES, lines.end())));
 }
 
@@ -131,6 +172,9 @@ TEST_F(SearchLogTest, CallsComeWholeAndTellWhetherTheNewestOneMatched) {
       {"a call longer than the table, matched on its oldest line: its newest lines",
        big + std::vector<std::string>{SEPARATOR},
        events(101, 699) + std::vector<std::string>{SEPARATOR}, false},
+      {"a call longer than the table, matched on its newest line: its newest lines",
+       std::vector<std::string>{SEPARATOR} + events(0, 800) + std::vector<std::string>{"(2) BIG TALKER", SEPARATOR},
+       events(102, 698) + std::vector<std::string>{"(2) BIG TALKER", SEPARATOR}, false},
       {"the newest call matches, and has no row after it yet",
        events(0, 2) + std::vector<std::string>{SEPARATOR, "(2) BIG TALKER"} + events(5, 2),
        {SEPARATOR, "(2) BIG TALKER", events(5, 2)[0], events(5, 2)[1]}, true},
@@ -143,7 +187,7 @@ TEST_F(SearchLogTest, CallsComeWholeAndTellWhetherTheNewestOneMatched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(search(log_of(c.log), {"big talker"}, true), padded(c.shown));
+    EXPECT_EQ(search_both(log_of(c.log), {"big talker"}, true), padded(c.shown));
     EXPECT_EQ(newest_call_matches, c.newest_call_matches);
     reset_program();
     kit::open_window(2, 7, 22, 72, 0x00, 0x71, 0x07);
