@@ -333,8 +333,18 @@ void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span rows
     if (fill != UNKNOWN_LOOK) set_pen(shown, fill, out);
   }
   const ShownCell erased{blank_, erased_look(shown.pen)};
+  // The index keeps the cursor's column: it goes where the row's painting
+  // starts, at the first cell to change in the pen's look, which is painted
+  // first; else at the first cell to change.
   int col = cols.first;
   while (col < cols.last && target.at(new_row, col) == erased) ++col;
+  for (int c = col; c <= cols.last; ++c) {
+    const ShownCell& want = target.at(new_row, c);
+    if (want.look == shown.pen && !(want == erased)) {
+      col = c;
+      break;
+    }
+  }
   move(shown, new_row, col, out);
   out += up ? ind_ : ri_;
 
@@ -410,7 +420,7 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int c
 }
 
 void Painter::find_runs(const Shown& shown, const Target& target) {
-  runs_.clear();
+  found_.clear();
   const int cols = target.cols;
   for (int row = 0; row < target.rows; ++row) {
     const Span visit = visit_[static_cast<std::size_t>(row)];
@@ -447,26 +457,38 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
           while (c + 4 <= limit && same_four(want_row + c + 1, have_row + c + 1) && same_four(want_row + c + 1, want_row + c)) c += 4;
         }
       }
-      runs_.push_back({row, col, last_changed - col + 1, want.look});
+      found_.push_back({row, col, last_changed - col + 1, want.look});
       col = last_changed + 1;
     }
   }
 }
 
 // The pen changes fewest times when the cells of one look go together: the
-// pen's own look first, the others as they come. Within a look, row by row,
+// pen's own look first, the others as they come, or each next the one the
+// pen changes to most cheaply (a blank in another colour beside the text
+// that scrolled in goes with the text then). Within a look, row by row,
 // or column by column where most of its runs are single cells apart: the
 // sides of a box then go down a column with a cell's move each.
-void Painter::order_runs(const Shown& shown) {
+void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
   looks_.clear();
   if (shown.pen != UNKNOWN_LOOK) looks_.push_back(shown.pen);
-  for (const Run& run : runs_) {
+  for (const Run& run : found_) {
     if (std::find(looks_.begin(), looks_.end(), run.look) == looks_.end()) looks_.push_back(run.look);
+  }
+  if (cheapest_pen_next) {
+    for (std::size_t i = 1; i < looks_.size(); ++i) {
+      std::size_t next = i;
+      for (std::size_t j = i + 1; j < looks_.size(); ++j) {
+        if (attributes_.cost(looks_[i - 1], looks_[j]) < attributes_.cost(looks_[i - 1], looks_[next])) next = j;
+      }
+      std::rotate(looks_.begin() + static_cast<std::ptrdiff_t>(i), looks_.begin() + static_cast<std::ptrdiff_t>(next),
+                  looks_.begin() + static_cast<std::ptrdiff_t>(next + 1));
+    }
   }
   ordered_.clear();
   for (const Look look : looks_) {
     const std::size_t first = ordered_.size();
-    for (const Run& run : runs_) {
+    for (const Run& run : found_) {
       if (run.look == look) ordered_.push_back(run);
     }
     // Single cells with nothing of the same look just before them in the row.
@@ -479,7 +501,6 @@ void Painter::order_runs(const Shown& shown) {
     const std::size_t count = ordered_.size() - first;
     if (count >= 3 && 2 * singles > count) sort_by_column(first, shown.cols);
   }
-  runs_.swap(ordered_);
 }
 
 // Sorts the runs of ordered_ from `first` on by column, keeping the order of
@@ -500,8 +521,8 @@ void Painter::sort_by_column(std::size_t first, int cols) {
 // carriage return takes it to the row's start in one byte: painted first,
 // the runs to its left then follow without a move back across the row
 // (the frame's sides beside a line that scrolled in).
-bool Painter::rotate_rows(int cols) {
-  rotated_.assign(runs_.begin(), runs_.end());
+bool Painter::rotate_rows(const std::vector<Run>& runs, int cols) {
+  rotated_.assign(runs.begin(), runs.end());
   bool rotated = false;
   std::size_t first = 0;
   while (first < rotated_.size()) {
@@ -616,26 +637,43 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   if (shown.must_clear) clear(shown, target, out);
   else if (target.may_scroll) scroll(shown, target, out);
   find_runs(shown, target);
-  order_runs(shown);
-  const std::size_t from = out.size();
-  if (runs_.size() <= FEW_RUNS && rotate_rows(shown.cols)) {
-    trial_ = shown;
-    trial_out_.clear();
-    paint_runs(trial_, target, rotated_, trial_out_);
-    paint_runs(shown, target, runs_, out);
-    if (trial_out_.size() < out.size() - from) {
-      out.resize(from);
-      out += trial_out_;
-      std::swap(shown, trial_);
-    }
-  } else {
-    paint_runs(shown, target, runs_, out);
-  }
+  order_runs(shown, false);
+  runs_.swap(ordered_);
+  if (runs_.size() <= FEW_RUNS) paint_shortest(shown, target, out);
+  else paint_runs(shown, target, runs_, out);
   // What a picture leaves as it was (the last cell of a screen that would
   // scroll) is looked at again next time.
   for (std::size_t r = 0; r < rows; ++r) {
     left_[r] = visit_[r].set() && !target.row_shown(shown, static_cast<int>(r)) ? 1 : 0;
   }
+}
+
+// A picture of few runs (a one-row step, a line that scrolled in) is painted
+// in each order that differs, and the shortest goes out: the first of equals,
+// so that another order is taken only where it saves.
+void Painter::paint_shortest(Shown& shown, const Target& target, std::string& out) {
+  order_runs(shown, true);
+  by_pen_cost_.swap(ordered_);
+  const bool other_looks = by_pen_cost_ != runs_;
+  const bool rotated = rotate_rows(runs_, shown.cols);
+  if (!other_looks && !rotated) return paint_runs(shown, target, runs_, out);
+  start_ = shown;
+  const std::size_t from = out.size();
+  paint_runs(shown, target, runs_, out);
+  const auto try_order = [&](const std::vector<Run>& order) {
+    trial_ = start_;
+    trial_out_.clear();
+    paint_runs(trial_, target, order, trial_out_);
+    if (trial_out_.size() < out.size() - from) {
+      out.resize(from);
+      out += trial_out_;
+      std::swap(shown, trial_);
+    }
+  };
+  if (rotated) try_order(rotated_);
+  // Of the other order, its rotated form alone where it has one: the row's
+  // last column first is what it is for.
+  if (other_looks) try_order(rotate_rows(by_pen_cost_, shown.cols) ? rotated_ : by_pen_cost_);
 }
 
 void Painter::settle(Shown& shown, const Target& target, std::string& out) {

@@ -61,14 +61,20 @@ class Painter {
   struct Run {
     int row, col, count;
     Look look;
+    bool operator==(const Run&) const = default;
   };
-  // Fills runs_, in the order they are painted.
+  // Fills found_, row by row.
   void find_runs(const Shown& shown, const Target& target);
-  void order_runs(const Shown& shown);
+  // Fills ordered_ from found_ in the order the runs are painted: the looks
+  // as they come, or, with `cheapest_pen_next`, each next the look the pen
+  // changes to in the fewest bytes.
+  void order_runs(const Shown& shown, bool cheapest_pen_next);
   void sort_by_column(std::size_t first, int cols);
-  // Fills rotated_ from runs_ with the run that ends in a row's last column
+  // Fills rotated_ from `runs` with the run that ends in a row's last column
   // first among that row's runs of its look; false where no row has one.
-  bool rotate_rows(int cols);
+  bool rotate_rows(const std::vector<Run>& runs, int cols);
+  // Paints a picture of few runs in whichever of its orders takes the fewest bytes.
+  void paint_shortest(Shown& shown, const Target& target, std::string& out);
   void paint_runs(Shown& shown, const Target& target, const std::vector<Run>& runs, std::string& out) {
     for (const Run& run : runs) paint_run(shown, target, run, out);
   }
@@ -156,8 +162,9 @@ class Painter {
   std::vector<std::uint8_t> left_;    // by row: differed still after the last picture
   std::vector<std::uint8_t> changed_row_;
   std::vector<int> same_to_end_;      // by row, -1 until wanted in this picture
-  std::vector<Run> runs_, ordered_, sorted_, rotated_;
-  Shown trial_;             // the record as the rotated order leaves it
+  std::vector<Run> found_, runs_, ordered_, by_pen_cost_, sorted_, rotated_;
+  Shown start_;             // the record before a picture painted in several orders
+  Shown trial_;             // the record as another order leaves it
   std::string trial_out_;   // and its bytes
   std::vector<Look> looks_;
   std::vector<int> column_counts_;

@@ -318,10 +318,12 @@ TEST_P(PainterTest, EveryPictureIsOnTheTerminalCellForCell) {
   show(s);
   ASSERT_TRUE(shows(s)) << "a run up to the last column but one";
 
-  // Glyphs, blanks and attributes anywhere, the last column and the last cell included.
+  // Glyphs, blanks and attributes anywhere, the last column and the last cell included; every
+  // fourth picture changes a few places alone, which go out in whichever order is shortest.
   std::mt19937 random(1990);
   for (int picture = 0; picture < 40; ++picture) {
-    for (int i = 0; i < 60; ++i) {
+    const int places = picture % 4 == 3 ? 3 : 60;
+    for (int i = 0; i < places; ++i) {
       const int row = static_cast<int>(random() % kit::SCREEN_ROWS);
       const int col = static_cast<int>(random() % kit::SCREEN_COLS);
       const int length = 1 + static_cast<int>(random() % 12);
@@ -574,3 +576,23 @@ TEST(ParamString, WorksOutConditionsAndArithmeticAsTparmDoes) {
 }
 
 }  // namespace
+
+// A line that comes in at the top, as a followed log's newest does: the index goes where the
+// line's text starts, and the blank beside the text in another foreground (the window's last
+// column) follows the text with a change of the foreground alone, before the frame's sides.
+TEST_P(PainterTest, ALineInAtTheTopStartsAtItsTextAndChangesThePenLittle) {
+  if (std::string_view(GetParam().name) != "xterm") return;
+  kit::Screen s = frame();
+  show_lines(s, 101);
+  show(s);
+  show_lines(s, 102);
+  show(s);  // sets the region
+  show_lines(s, 103);
+  const std::string step = show(s);
+  ASSERT_TRUE(shows(s));
+  const std::size_t index = step.find("\x1bM");
+  EXPECT_EQ(step.find("\x1b[4;10H\x1bMLine 103 of the log"), index - 7) << testing::PrintToString(step);
+  // The window's last column is bright white on black, the line yellow on black.
+  const std::size_t beside = step.find("\x1b[97m "), sides = step.find("\x1b[34;47m");
+  EXPECT_LT(beside, sides) << testing::PrintToString(step);
+}
