@@ -160,15 +160,6 @@ Look Painter::most_common_blank(const Target& target, int row_from, int row_to, 
   for (int r = row_from; r <= row_to; ++r) {
     const ShownCell* cells = target.row_start(r);
     for (int c = col_from; c <= col_to; ++c) {
-      // Four at a time over blanks like the last counted.
-      if (last_index != LOOKS) {
-        const ShownCell same[4] = {{blank_, last}, {blank_, last}, {blank_, last}, {blank_, last}};
-        while (c + 3 <= col_to && same_four(cells + c, same)) {
-          counts[last_index] += 4;
-          c += 4;
-        }
-        if (c > col_to) break;
-      }
       const ShownCell& cell = cells[c];
       if (!is_blank(cell.glyph)) continue;
       if (cell.look != last || last_index == LOOKS) {
@@ -451,11 +442,6 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         if (!(cell == want_row[c - 1])) break;
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
         if (c - last_changed > SHORT_WAY && !covers) break;
-        // Carried on far: over what is shown already and repeats the cell
-        // before, four cells at a time.
-        if (covers && c - last_changed > SHORT_WAY) {
-          while (c + 4 <= limit && same_four(want_row + c + 1, have_row + c + 1) && same_four(want_row + c + 1, want_row + c)) c += 4;
-        }
       }
       found_.push_back({row, col, last_changed - col + 1, want.look});
       col = last_changed + 1;

@@ -83,19 +83,17 @@ class Painter {
   static int first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
     const ShownCell* want = target.row_start(row);
     const ShownCell* have = shown.row_start(row);
-    // Four cells at a time over what is the same.
-    while (col + 4 <= end && same_four(want + col, have + col)) col += 4;
     while (col < end && want[col] == have[col]) ++col;
     return col;
   }
-  // Four cells alike, as bytes.
-  static bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
   // The first column of the row of the target from which every cell is the same as the last.
   int same_to_end(const Target& target, int row) {
     const int from = same_to_end_[static_cast<std::size_t>(row)];
     return from >= 0 ? from : find_same_to_end(target, row);
   }
   int find_same_to_end(const Target& target, int row);
+  // Four cells alike, as bytes.
+  static bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
   void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
   void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
   void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);

@@ -3,6 +3,7 @@
 // margins set on it. The painter sends only what differs from this record.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +14,11 @@ namespace term {
 struct ShownCell {
   std::uint16_t glyph = ' ';  // a CP437 byte, canonical for its glyph; wide, so that rows compare as bytes
   Look look = UNKNOWN_LOOK;
-  bool operator==(const ShownCell&) const = default;
+  // As one word: a row is scanned cell by cell, and two compares and a
+  // branch a cell cost twice what one does.
+  bool operator==(const ShownCell& other) const {
+    return std::bit_cast<std::uint32_t>(*this) == std::bit_cast<std::uint32_t>(other);
+  }
 };
 static_assert(sizeof(ShownCell) == 4);
 
