@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace term {
 namespace {
@@ -22,7 +23,55 @@ std::string margins_string(int left, int right) {
   return "\x1b[" + std::to_string(left + 1) + ";" + std::to_string(right + 1) + "s";
 }
 
+// The first column from `col` on where the row of the target and the record differ; `end` if none.
+inline int first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
+  const ShownCell* want = target.row_start(row);
+  const ShownCell* have = shown.row_start(row);
+  while (col < end && want[col] == have[col]) ++col;
+  return col;
+}
+
+// Four cells alike, as bytes.
+inline bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
+
 }  // namespace
+
+// The small helpers below are called for every cell or run: inline, as the
+// compiler leaves some of them out of line otherwise.
+inline void Painter::paint_runs(Shown& shown, const Target& target, const std::vector<Run>& runs, std::string& out) {
+  for (const Run& run : runs) paint_run(shown, target, run, out);
+}
+
+inline void Painter::visit_all() { std::fill(visit_.begin(), visit_.end(), Span{0, cols_ - 1}); }
+
+inline int Painter::same_to_end(const Target& target, int row) {
+  const int from = same_to_end_[static_cast<std::size_t>(row)];
+  return from >= 0 ? from : find_same_to_end(target, row);
+}
+
+inline void Painter::set_pen(Shown& shown, Look look, std::string& out) const {
+  if (shown.pen != look) change_pen(shown, look, out);
+}
+
+inline void Painter::move(Shown& shown, int row, int col, std::string& out) {
+  const CursorPlace& at = shown.cursor;
+  if (!at.known || at.wrap_held || at.row != row || at.col != col) move_away(shown, row, col, out);
+}
+
+inline bool Painter::is_blank(std::uint16_t glyph) const { return glyph == blank_; }
+
+inline const std::string& Painter::repeat_tail(int count) {
+  if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL_;
+  const auto index = static_cast<std::size_t>(count);
+  if (index < repeat_tails_.size() && !repeat_tails_[index].empty()) return repeat_tails_[index];
+  return make_repeat_tail(count);
+}
+
+inline const std::string& Painter::erase_cells(int count) {
+  const auto index = static_cast<std::size_t>(count);
+  if (index < erases_.size() && !erases_[index].empty()) return erases_[index];
+  return make_erase_cells(count);
+}
 
 // Made once, at start: cold, so built small and kept apart from the code
 // that paints. So are the repeats and erases, each made once for its count.

@@ -4,8 +4,6 @@
 // repeating, and rows that moved by one as a scroll of the terminal's own.
 #pragma once
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,39 +73,24 @@ class Painter {
   bool rotate_rows(const std::vector<Run>& runs, int cols);
   // Paints a picture of few runs in whichever of its orders takes the fewest bytes.
   void paint_shortest(Shown& shown, const Target& target, std::string& out);
-  void paint_runs(Shown& shown, const Target& target, const std::vector<Run>& runs, std::string& out) {
-    for (const Run& run : runs) paint_run(shown, target, run, out);
-  }
-  void visit_all() { std::fill(visit_.begin(), visit_.end(), Span{0, cols_ - 1}); }
-  // The first column from `col` on where the row of the target and the record differ; `end` if none.
-  static int first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
-    const ShownCell* want = target.row_start(row);
-    const ShownCell* have = shown.row_start(row);
-    while (col < end && want[col] == have[col]) ++col;
-    return col;
-  }
+  // Paints `runs` in their order.
+  void paint_runs(Shown& shown, const Target& target, const std::vector<Run>& runs, std::string& out);
+  // Marks every column of every row as one to look at.
+  void visit_all();
   // The first column of the row of the target from which every cell is the same as the last.
-  int same_to_end(const Target& target, int row) {
-    const int from = same_to_end_[static_cast<std::size_t>(row)];
-    return from >= 0 ? from : find_same_to_end(target, row);
-  }
+  int same_to_end(const Target& target, int row);
   int find_same_to_end(const Target& target, int row);
-  // Four cells alike, as bytes.
-  static bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
   void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
   void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
   void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
   void place_cursor(Shown& shown, const Target& target, std::string& out);
 
-  void set_pen(Shown& shown, Look look, std::string& out) const {
-    if (shown.pen != look) change_pen(shown, look, out);
-  }
+  // Puts the pen to `look` unless it is so already.
+  void set_pen(Shown& shown, Look look, std::string& out) const;
   void change_pen(Shown& shown, Look look, std::string& out) const;
   void set_line_drawing(Shown& shown, bool on, std::string& out) const;
-  void move(Shown& shown, int row, int col, std::string& out) {
-    const CursorPlace& at = shown.cursor;
-    if (!at.known || at.wrap_held || at.row != row || at.col != col) move_away(shown, row, col, out);
-  }
+  // Takes the cursor to `row`, `col` unless it is sure to be there.
+  void move(Shown& shown, int row, int col, std::string& out);
   void move_away(Shown& shown, int row, int col, std::string& out);
   // What an erase leaves with the pen as it is; UNKNOWN_LOOK when unsure.
   Look erased_look(Look pen) const;
@@ -116,21 +99,13 @@ class Painter {
   bool covers_far(const ShownCell& cell) const;
   // After a character in `col`: whether the cursor now waits to wrap.
   void advance(Shown& shown, int row, int col) const;
-  bool is_blank(std::uint16_t glyph) const { return glyph == blank_; }
+  // Whether `glyph` is the blank that erasing leaves.
+  bool is_blank(std::uint16_t glyph) const;
   // The bytes after the glyph that repeat it to `count` in all; empty when rep cannot.
-  const std::string& repeat_tail(int count) {
-    if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL_;
-    const auto index = static_cast<std::size_t>(count);
-    if (index < repeat_tails_.size() && !repeat_tails_[index].empty()) return repeat_tails_[index];
-    return make_repeat_tail(count);
-  }
+  const std::string& repeat_tail(int count);
   const std::string& make_repeat_tail(int count);
   // What erases `count` cells (ech), put together once for each count.
-  const std::string& erase_cells(int count) {
-    const auto index = static_cast<std::size_t>(count);
-    if (index < erases_.size() && !erases_[index].empty()) return erases_[index];
-    return make_erase_cells(count);
-  }
+  const std::string& erase_cells(int count);
   const std::string& make_erase_cells(int count);
   void learn_repeat_form();
   Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
