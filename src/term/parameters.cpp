@@ -9,12 +9,6 @@
 namespace term {
 namespace {
 
-int digits(int n) {
-  int count = n < 0 ? 2 : 1;
-  for (n = n < 0 ? -n : n; n >= 10; n /= 10) ++count;
-  return count;
-}
-
 void append_number(std::string& out, int n) {
   char text[16];
   const auto result = std::to_chars(text, text + sizeof text, n);
@@ -235,18 +229,10 @@ std::size_t ParamString::other_length(int p1, int p2) const {
   };
   if (params_ <= 1 && p1 >= 0 && p1 < CACHED) {
     std::uint8_t& cached = lengths_[static_cast<std::size_t>(p1)];
-    if (cached == 0) {
-      const std::size_t n = simple_ ? head_.size() + tail_.size() + static_cast<std::size_t>(digits(p1 + (plus_one_ ? 1 : 0)))
-                                    : filled_length();
-      cached = static_cast<std::uint8_t>(std::min<std::size_t>(n, 255));
-    }
+    if (cached == 0) cached = static_cast<std::uint8_t>(std::min<std::size_t>(filled_length(), 255));
     return cached;
   }
-  if (!simple_) return filled_length();
-  const int add = plus_one_ ? 1 : 0;
-  std::size_t n = head_.size() + tail_.size() + static_cast<std::size_t>(digits(p1 + add));
-  if (params_ == 2) n += middle_.size() + static_cast<std::size_t>(digits(p2 + add));
-  return n;
+  return filled_length();
 }
 
 }  // namespace term

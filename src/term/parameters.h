@@ -25,19 +25,19 @@ class ParamString {
   std::size_t shortest() const { return simple_ ? fixed_ + static_cast<std::size_t>(params_) : 0; }
   // Its length in bytes, without building it where the form is known.
   std::size_t length(int p1, int p2 = 0) const {
-    if (simple_ && p1 >= 0 && p2 >= 0) {
-      const int add = plus_one_ ? 1 : 0;
-      return fixed_ + digits_of(p1 + add) + (params_ == 2 ? digits_of(p2 + add) : 0);
-    }
-    return other_length(p1, p2);
+    if (!simple_) return other_length(p1, p2);
+    const int add = plus_one_ ? 1 : 0;
+    return fixed_ + digits(p1 + add) + (params_ == 2 ? digits(p2 + add) : 0);
   }
 
  private:
-  static std::size_t digits_of(int n) {
-    std::size_t count = 1;
-    for (; n >= 100; n /= 100) count += 2;
-    return count + (n >= 10 ? 1 : 0);
+  // The bytes of `n` in decimal, its sign included.
+  static std::size_t digits(int n) {
+    std::size_t count = n < 0 ? 2 : 1;
+    for (unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n); v >= 10; v /= 10) ++count;
+    return count;
   }
+  // The length of a string not of the usual form.
   std::size_t other_length(int p1, int p2) const;
   // The string for these parameters, worked out here, in `text`; its length,
   // or -1 where tparm must do it (a stack that runs dry or over, no room).
