@@ -11,15 +11,18 @@ Placement place_model(int rows, int cols) {
 void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
                  const Attributes& attributes, kit::Screen* before) {
   const ShownCell outside{glyphs.canonical(' '), DEFAULT_LOOK};
+  // What the model is compared with (none: every cell is taken in), and the
+  // record brought up to date (none where that is the model itself).
+  const kit::Screen* compared = before;
   kit::Screen* const record = before != &model ? before : nullptr;
   if (t.rows != rows || t.cols != cols || t.cells.size() != static_cast<std::size_t>(rows * cols)) {
     t.rows = rows;
     t.cols = cols;
     t.cells.assign(static_cast<std::size_t>(rows * cols), outside);
     t.changed.assign(static_cast<std::size_t>(rows), Span{0, cols - 1});
-    before = nullptr;
+    compared = nullptr;
   }
-  t.may_scroll = before == nullptr || record == nullptr || record->row_moves != model.row_moves;
+  t.may_scroll = compared == nullptr || record == nullptr || record->row_moves != model.row_moves;
   const Placement at = place_model(rows, cols);
   const int shown_rows = std::min(kit::SCREEN_ROWS, rows - at.row);
   const int shown_cols = std::min(kit::SCREEN_COLS, cols - at.col);
@@ -30,12 +33,12 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
   for (int r = 0; r < shown_rows; ++r) {
     const kit::Cell* now = &model.at(r, 0);
     ShownCell* row = &t.cells[static_cast<std::size_t>((at.row + r) * cols + at.col)];
-    if (before == nullptr) {
+    if (compared == nullptr) {
       for (int c = 0; c < shown_cols; ++c) row[c] = convert(now[c]);
       t.note_changed(at.row + r, at.col, at.col + shown_cols - 1);
       continue;
     }
-    kit::Cell* was = &before->at(r, 0);
+    const kit::Cell* was = &compared->at(r, 0);
     if (std::memcmp(now, was, row_bytes) == 0) continue;
     // Four cells at a time: most of a changed row is as it was.
     static_assert(kit::SCREEN_COLS % 4 == 0);
@@ -49,13 +52,13 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
         last = i;
       }
     }
-    if (record != nullptr) std::memcpy(was, now, row_bytes);
+    if (record != nullptr) std::memcpy(&record->at(r, 0), now, row_bytes);
     if (first >= 0) t.note_changed(at.row + r, at.col + first, at.col + last);
   }
   if (record != nullptr) {
     // The rows below the terminal's edge are the model's too: a resize or a
     // resume shows them from this record.
-    if (before == nullptr) record->cells = model.cells;
+    if (compared == nullptr) record->cells = model.cells;
     else if (shown_rows < kit::SCREEN_ROWS) std::memcpy(&record->at(shown_rows, 0), &model.at(shown_rows, 0), static_cast<std::size_t>(kit::SCREEN_ROWS - shown_rows) * row_bytes);
     record->cursor_row = model.cursor_row;
     record->cursor_col = model.cursor_col;
