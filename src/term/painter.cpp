@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 
 namespace term {
@@ -103,7 +102,6 @@ inline const std::string& Painter::erase_cells(int count) {
     rep_any_glyph_ = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1) &&
                      a.find('A', 1) == std::string::npos;
   }
-  if (rep_any_glyph_) learn_repeat_form();
 }
 
 bool Painter::covers_far(const ShownCell& cell) const {
@@ -119,42 +117,11 @@ Look Painter::erased_look(Look pen) const {
   return UNKNOWN_LOOK;
 }
 
-// The tail is most often the count, or the count less one, in decimal
-// between fixed text ("ESC [ n-1 b"): read off one count and checked on
-// others, it is then put together without the parameter machinery.
-[[gnu::cold]] void Painter::learn_repeat_form() {
-  const auto tail_of = [&](int count) { return rep_('A', count).substr(1); };
-  constexpr int PROBE = 100;
-  const std::string tail = tail_of(PROBE);
-  const std::size_t from = tail.find_first_of("0123456789");
-  if (from == std::string::npos) return;
-  const std::size_t to = std::min(tail.find_first_not_of("0123456789", from), tail.size());
-  if (to - from > 3) return;
-  const int less = PROBE - std::stoi(tail.substr(from, to - from));
-  const std::string head = tail.substr(0, from), rest = tail.substr(to);
-  for (const int count : {2, 9, 10, 99, 255}) {
-    if (count - less < 0 || tail_of(count) != head + std::to_string(count - less) + rest) return;
-  }
-  repeat_head_ = head;
-  repeat_rest_ = rest;
-  repeat_less_ = less;
-  repeat_form_ = true;
-}
-
 [[gnu::cold]] const std::string& Painter::make_repeat_tail(int count) {
   const auto index = static_cast<std::size_t>(count);
   if (repeat_tails_.size() <= index) repeat_tails_.resize(index + 1);
   std::string& tail = repeat_tails_[index];
-  if (!tail.empty()) return tail;
-  if (repeat_form_) {
-    char digits[12];
-    char* end = std::to_chars(digits, digits + sizeof digits, count - repeat_less_).ptr;
-    tail = repeat_head_;
-    tail.append(digits, static_cast<std::size_t>(end - digits));
-    tail += repeat_rest_;
-  } else {
-    tail = rep_('A', count).substr(1);
-  }
+  if (tail.empty()) tail = rep_('A', count).substr(1);
   return tail;
 }
 

@@ -107,7 +107,6 @@ class Painter {
   // What erases `count` cells (ech), put together once for each count.
   const std::string& erase_cells(int count);
   const std::string& make_erase_cells(int count);
-  void learn_repeat_form();
   Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
 
   const GlyphTable& glyphs_;
@@ -125,9 +124,6 @@ class Painter {
   std::vector<std::string> repeat_tails_;  // by count, made when first wanted
   const std::string NO_TAIL_;  // no repeat
   std::vector<std::string> erases_;        // likewise
-  bool repeat_form_ = false;               // a tail is head, the count less this, rest
-  std::string repeat_head_, repeat_rest_;
-  int repeat_less_ = 0;
 
   // Kept from picture to picture, so that a picture allocates nothing.
   int cols_ = 0;
