@@ -13,6 +13,9 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-con
 # What clang warns of beyond gcc's set: a comma where a semicolon was meant.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options(-Wcomma)
+  # Its debug information in DWARF 4: valgrind (3.19, Debian 12) cannot read
+  # the DWARF 5 that clang 14 writes, and gives up before the program starts.
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)
 endif()
 if(TARNWICK_WERROR)
   add_compile_options(-Werror)

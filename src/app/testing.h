@@ -1,4 +1,6 @@
 // For runs of the program in-process, as the tests make them.
+// Built into a library of its own (src/CMakeLists.txt) that only the tests
+// link: no viewer carries it.
 #pragma once
 
 // Every program variable as at program start, and the kit and the services
