@@ -30,9 +30,6 @@ inline int first_difference(const Target& target, const Shown& shown, int row, i
   return col;
 }
 
-// Four cells alike, as bytes.
-inline bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
-
 }  // namespace
 
 // The small helpers below are called for every cell or run: inline, as the
@@ -575,17 +572,10 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     if (alone) {
       // A blank of its own.
     } else if (covers_far(want)) {
-      // To the last that changed among all that are alike, four cells at a time.
-      const ShownCell four[4] = {want, want, want, want};
-      int c = col + 1;
-      for (; c + 4 <= end && same_four(want_row + c, four); c += 4) {
-        if (same_four(have_row + c, four)) continue;
-        last_changed = c + 3;
-        while (have_row[last_changed] == want) --last_changed;
-      }
-      for (; c < end && want_row[c] == want; ++c) {
-        if (!(have_row[c] == want)) last_changed = c;
-      }
+      // To the last that changed among all that are alike.
+      const auto alike = [want](const ShownCell& cell) { return cell == want; };
+      last_changed = static_cast<int>(std::find_if_not(want_row + col + 1, want_row + end, alike) - want_row) - 1;
+      while (last_changed > col && have_row[last_changed] == want) --last_changed;
     } else {
       for (int c = col + 1; c < end && want_row[c] == want; ++c) {
         if (!(have_row[c] == want)) last_changed = c;

@@ -1,8 +1,18 @@
 #include "term/target.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace term {
 
 static_assert(sizeof(kit::Cell) == 2, "model rows compare as bytes");
+
+namespace {
+
+// Two cells of the model alike: as one word, one compare and no branch between.
+bool same_cell(kit::Cell a, kit::Cell b) { return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b); }
+
+}  // namespace
 
 Placement place_model(int rows, int cols) {
   return {std::max(0, (rows - kit::SCREEN_ROWS) / 2), std::max(0, (cols - kit::SCREEN_COLS) / 2)};
@@ -40,17 +50,12 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
     }
     const kit::Cell* was = &compared->at(r, 0);
     if (std::memcmp(now, was, row_bytes) == 0) continue;
-    // Four cells at a time: most of a changed row is as it was.
-    static_assert(kit::SCREEN_COLS % 4 == 0);
     int first = -1, last = -1;
-    for (int c = 0; c < shown_cols; c += 4) {
-      if (std::memcmp(now + c, was + c, 4 * sizeof(kit::Cell)) == 0) continue;
-      for (int i = c; i < std::min(c + 4, shown_cols); ++i) {
-        if (now[i] == was[i]) continue;
-        row[i] = convert(now[i]);
-        if (first < 0) first = i;
-        last = i;
-      }
+    for (int c = 0; c < shown_cols; ++c) {
+      if (same_cell(now[c], was[c])) continue;
+      row[c] = convert(now[c]);
+      if (first < 0) first = c;
+      last = c;
     }
     if (record != nullptr) std::memcpy(&record->at(r, 0), now, row_bytes);
     if (first >= 0) t.note_changed(at.row + r, at.col + first, at.col + last);
