@@ -10,6 +10,7 @@
 #include "kit/screen.h"
 #include "term/attributes.h"
 #include "term/capabilities.h"
+#include "term/coords.h"
 #include "term/glyphs.h"
 #include "term/moves.h"
 #include "term/parameters.h"
@@ -44,20 +45,22 @@ class Painter {
   // so a page of one-row steps pays for it once.
   void settle(Shown& shown, const Target& target, std::string& out);
   // What undoes the scroll region and margins the record says are set.
-  std::string unset_regions(const Shown& shown, int rows) const {
+  std::string unset_regions(const Shown& shown, Row rows) const {
     return unset_regions(shown.margin_mode, shown.region.set(), rows);
   }
   // What undoes left and right margins and a scroll region of a terminal of `rows`.
-  std::string unset_regions(bool margin_mode, bool region, int rows) const;
+  std::string unset_regions(bool margin_mode, bool region, Row rows) const;
 
  private:
   void clear(Shown& shown, const Target& target, std::string& out);
   bool scroll(Shown& shown, const Target& target, std::string& out);
-  void scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
+  void scroll_rows(Shown& shown, const Target& target, bool up, Span<Row> rows, Span<Col> cols, bool margins,
                    std::string& out);
   // A span of cells of one look that differ from the record.
   struct Run {
-    int row, col, count;
+    Row row;
+    Col col;
+    int count;
     Look look;
     bool operator==(const Run&) const = default;
   };
@@ -67,10 +70,10 @@ class Painter {
   // as they come, or, with `cheapest_pen_next`, each next the look the pen
   // changes to in the fewest bytes.
   void order_runs(const Shown& shown, bool cheapest_pen_next);
-  void sort_by_column(std::size_t first, int cols);
+  void sort_by_column(std::size_t first, Col cols);
   // Fills rotated_ from `runs` with the run that ends in a row's last column
   // first among that row's runs of its look; false where no row has one.
-  bool rotate_rows(const std::vector<Run>& runs, int cols);
+  bool rotate_rows(const std::vector<Run>& runs, Col cols);
   // Paints a picture of few runs in whichever of its orders takes the fewest bytes.
   void paint_shortest(Shown& shown, const Target& target, std::string& out);
   // Paints `runs` in their order.
@@ -78,11 +81,11 @@ class Painter {
   // Marks every column of every row as one to look at.
   void visit_all();
   // The first column of the row of the target from which every cell is the same as the last.
-  int same_to_end(const Target& target, int row);
-  int find_same_to_end(const Target& target, int row);
+  Col same_to_end(const Target& target, Row row);
+  Col find_same_to_end(const Target& target, Row row);
   void paint_run(Shown& shown, const Target& target, Run run, std::string& out);
-  void paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out);
-  void paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out);
+  void paint_blanks(Shown& shown, const Target& target, Row row, Col col, int count, std::string& out);
+  void paint_glyphs(Shown& shown, ShownCell want, Row row, Col col, int count, std::string& out);
   void place_cursor(Shown& shown, const Target& target, std::string& out);
 
   // Puts the pen to `look` unless it is so already.
@@ -90,15 +93,15 @@ class Painter {
   void change_pen(Shown& shown, Look look, std::string& out) const;
   void set_line_drawing(Shown& shown, bool on, std::string& out) const;
   // Takes the cursor to `row`, `col` unless it is sure to be there.
-  void move(Shown& shown, int row, int col, std::string& out);
-  void move_away(Shown& shown, int row, int col, std::string& out);
+  void move(Shown& shown, Row row, Col col, std::string& out);
+  void move_away(Shown& shown, Row row, Col col, std::string& out);
   // What an erase leaves with the pen as it is; UNKNOWN_LOOK when unsure.
   Look erased_look(Look pen) const;
   // Whether a run of cells like `cell` goes out by a repeat or an erase, so
   // that it may be carried on over cells that are shown already.
   bool covers_far(const ShownCell& cell) const;
   // After a character in `col`: whether the cursor now waits to wrap.
-  void advance(Shown& shown, int row, int col) const;
+  void advance(Shown& shown, Row row, Col col) const;
   // Whether `glyph` is the blank that erasing leaves.
   bool is_blank(std::uint16_t glyph) const;
   // The bytes after the glyph that repeat it to `count` in all; empty when rep cannot.
@@ -107,7 +110,7 @@ class Painter {
   // What erases `count` cells (ech), put together once for each count.
   const std::string& erase_cells(int count);
   const std::string& make_erase_cells(int count);
-  Look most_common_blank(const Target& target, int row_from, int row_to, int col_from, int col_to) const;
+  Look most_common_blank(const Target& target, Span<Row> rows, Span<Col> cols) const;
 
   const GlyphTable& glyphs_;
   const Attributes& attributes_;
@@ -126,11 +129,11 @@ class Painter {
   std::vector<std::string> erases_;        // likewise
 
   // Kept from picture to picture, so that a picture allocates nothing.
-  int cols_ = 0;
-  std::vector<Span> visit_;           // by row: the columns where the record may differ
+  Col cols_;
+  std::vector<Span<Col>> visit_;      // by row: the columns where the record may differ
   std::vector<std::uint8_t> left_;    // by row: differed still after the last picture
   std::vector<std::uint8_t> changed_row_;
-  std::vector<int> same_to_end_;      // by row, -1 until wanted in this picture
+  std::vector<Col> same_to_end_;      // by row, -1 until wanted in this picture
   std::vector<Run> found_, runs_, ordered_, by_pen_cost_, sorted_, rotated_;
   Shown start_;             // the record before a picture painted in several orders
   Shown trial_;             // the record as another order leaves it
