@@ -458,7 +458,10 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         }
         if (!(cell == want_row[c - 1])) break;
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
-        if (c - last_changed > SHORT_WAY && !covers) break;
+        if (c - last_changed <= SHORT_WAY) continue;
+        if (!covers) break;
+        // On over the cells alike that are shown already, in one go.
+        while (c < limit.n && want_row[c + 1] == cell && have_row[c + 1] == cell) ++c;
       }
       found_.push_back({row, col, last_changed - col.n + 1, want.look});
       col = Col{last_changed + 1};

@@ -426,6 +426,21 @@ TEST_P(PainterTest, CellsChangedAtBothEndsOfARowLeaveTheCursorWhereTheRecordSays
   }
 }
 
+// Two blanks that changed far apart among blanks shown already go out as one erase from the
+// first to the last: the erase costs the same however far it goes, a move between them more.
+TEST_P(PainterTest, BlanksChangedFarApartAmongBlanksGoOutAsOneErase) {
+  if (!GetParam().caps.bce || GetParam().caps.ech.empty()) return;  // blanks are sent one by one
+  kit::Screen s = frame();
+  s.at(12, 10) = {'x', 0x0F};
+  s.at(12, 60) = {'y', 0x0F};
+  show_changes(s);
+  s.at(12, 10) = {' ', 0x0F};
+  s.at(12, 60) = {' ', 0x0F};
+  const std::string step = show_changes(s);
+  ASSERT_TRUE(shows(s));
+  EXPECT_NE(step.find("\x1b[51X"), std::string::npos) << testing::PrintToString(step);
+}
+
 // Counted in bytes: a one-row step sends one row's worth: each cell of the row that came in, a
 // pen change wherever its look changes, and a little for the move to it, the index, the pen
 // reset and the cursor parked before the wait. Neither the pen nor the cursor goes out for
