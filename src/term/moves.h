@@ -16,6 +16,7 @@ namespace term {
 
 class Mover {
  public:
+  // Takes the moves from the terminal's entry.
   Mover(const Capabilities& caps, const GlyphTable& glyphs);
 
   // Appends the move and notes the cursor's new place in `shown`.

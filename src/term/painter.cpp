@@ -509,8 +509,6 @@ void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
   }
 }
 
-// Sorts the runs of ordered_ from `first` on by column, keeping the order of
-// those in one column.
 void Painter::sort_by_column(std::size_t first, Col cols) {
   column_counts_.assign(static_cast<std::size_t>(cols.n) + 1, 0);
   for (std::size_t i = first; i < ordered_.size(); ++i) ++column_counts_[static_cast<std::size_t>(ordered_[i].col.n) + 1];

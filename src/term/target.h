@@ -35,6 +35,7 @@ struct Target {
   bool row_shown(const Shown& shown, Row row) const {
     return std::memcmp(row_start(row), shown.row_start(row), static_cast<std::size_t>(cols.n) * sizeof(ShownCell)) == 0;
   }
+  // Widens the span of `row` that changed to take in `from` to `to`.
   void note_changed(Row row, Col from, Col to) {
     Span<Col>& span = changed[static_cast<std::size_t>(row.n)];
     span = span.set() ? Span<Col>{std::min(span.first, from), std::max(span.last, to)} : Span<Col>{from, to};
