@@ -450,7 +450,8 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
       if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
       int last_changed = col.n;
       bool covers = false;  // whether the glyph before may be carried on far
-      for (int c = col.n + 1; c <= limit.n && want_row[c].look == want.look; ++c) {
+      int c = col.n + 1;
+      for (; c <= limit.n && want_row[c].look == want.look; ++c) {
         const ShownCell& cell = want_row[c];
         if (!(have_row[c] == cell)) {
           last_changed = c;
@@ -464,7 +465,8 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         while (c < limit.n && want_row[c + 1] == cell && have_row[c + 1] == cell) ++c;
       }
       found_.push_back({row, col, last_changed - col.n + 1, want.look});
-      col = Col{last_changed + 1};
+      // The cells passed after the last that changed are shown already.
+      col = Col{c};
     }
   }
 }
