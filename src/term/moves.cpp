@@ -7,7 +7,7 @@ constexpr int MAX_REPEATS = 8;  // of a one-cell move, or of cells sent again
 
 // Relative moves between rows stay inside or outside the scroll region
 // together: crossing its edge they would stop there, or scroll it.
-bool rows_move_freely(const Shown& shown, Row from, Row to) {
+inline bool rows_move_freely(const Shown& shown, Row from, Row to) {
   const Span<Row>& r = shown.region;
   if (!r.set()) return true;
   return (r.contains(from) && r.contains(to)) || (from < r.first && to < r.first) ||
@@ -15,7 +15,7 @@ bool rows_move_freely(const Shown& shown, Row from, Row to) {
 }
 
 // The same for columns and the left and right margins.
-bool cols_move_freely(const Shown& shown, Col from, Col to) {
+inline bool cols_move_freely(const Shown& shown, Col from, Col to) {
   if (!shown.margin_mode) return true;
   const Span<Col>& m = shown.margins;
   return (m.contains(from) && m.contains(to)) || (from < m.first && to < m.first) ||
