@@ -420,6 +420,8 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, Row row, Col col, int c
     out += g.text();
     out += tail;
     for (int i = repeated; i < count; ++i) out += g.text();
+  } else if (g.size == 1) {
+    out.append(static_cast<std::size_t>(count), g.bytes[0]);
   } else {
     for (int i = 0; i < count; ++i) out += g.text();
   }
