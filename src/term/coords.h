@@ -8,8 +8,7 @@ namespace term {
 template <typename Axis>
 struct Coord {
   int n = 0;
-  // Each compare on its own, not through <=>: the painter compares in its
-  // inner loops, and GCC does not fold <=> into one compare and branch there.
+  // Spelt out: through a defaulted <=> the painter's inner loops took more instructions.
   friend constexpr bool operator==(Coord a, Coord b) { return a.n == b.n; }
   friend constexpr bool operator!=(Coord a, Coord b) { return a.n != b.n; }
   friend constexpr bool operator<(Coord a, Coord b) { return a.n < b.n; }
