@@ -7,7 +7,6 @@
 #include <string>
 
 #include "term/capabilities.h"
-#include "term/parameters.h"
 
 namespace term {
 
