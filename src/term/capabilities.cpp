@@ -66,15 +66,14 @@ bool entry_file_exists(const char* name) {
 
 }  // namespace
 
-// Loads the entry of TERM for the terminal on `fd`, and tells why not.
 EntryLoad load_entry(int fd) {
   int error = 0;  // with somewhere to put the error, setupterm prints nothing
   errno = 0;
   if (setupterm(nullptr, fd, &error) == 0) return EntryLoad::loaded;
   if (errno == ENOMEM) return EntryLoad::no_memory;
   // What stood in the way is found out here: setupterm's error is 0 alike
-  // for an entry that is missing, damaged or unreadable (-1 only where there
-  // are no folders at all), and its errno is that of the last folder it
+  // for an entry that is missing, damaged or unreadable (-1 only where it
+  // finds no database at all), and its errno is that of the last folder it
   // looked in.
   const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (spare < 0 && (errno == EMFILE || errno == ENFILE)) return EntryLoad::no_handle;
@@ -82,7 +81,6 @@ EntryLoad load_entry(int fd) {
   return entry_file_exists(std::getenv("TERM")) ? EntryLoad::unreadable : EntryLoad::unknown;
 }
 
-// Lets the loaded entry go once it has been read.
 void free_entry() {
   if (cur_term != nullptr) del_curterm(cur_term);
   cur_term = nullptr;
@@ -167,7 +165,7 @@ Capabilities read_capabilities() {
   return c;
 }
 
-// The string without its delays; most have none, and are copied whole.
+// Most strings have no delays, and are copied whole.
 std::string without_padding(std::string_view capability) {
   if (capability.find("$<") == std::string_view::npos) return std::string(capability);
   std::string out;
@@ -188,10 +186,10 @@ std::string without_padding(std::string_view capability) {
   return out;
 }
 
-// tiparm's string, copied out of its buffer (the next call writes over it)
-// with the padding taken out. It reads as many numbers as the highest %p of
-// the string names, up to nine: an entry that names more than two gets
-// zeros for the rest.
+// tiparm's string is copied out of its buffer at once (the next call writes
+// over it). tiparm reads as many numbers as the highest %p of the string
+// names, up to nine: an entry that names more than two gets zeros for the
+// rest.
 std::string expand(const std::string& capability, int p1, int p2) {
   if (capability.empty()) return {};
   const char* filled = tiparm(capability.c_str(), p1, p2, 0, 0, 0, 0, 0, 0, 0);

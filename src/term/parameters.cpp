@@ -51,7 +51,6 @@ ParamString::ParamString(std::string capability) : raw_(std::move(capability)) {
   simple_ = true;
 }
 
-// Appends the string, put together without tiparm where the form allows.
 void ParamString::append(std::string& out, int p1, int p2) const {
   if (raw_.empty()) return;
   if (!simple_) {
@@ -83,14 +82,12 @@ void ParamString::append(std::string& out, int p1, int p2) const {
   out.append(text, static_cast<std::size_t>(end - text));
 }
 
-// The string alone, for callers that keep it.
 std::string ParamString::operator()(int p1, int p2) const {
   std::string out;
   append(out, p1, p2);
   return out;
 }
 
-// tiparm's answer for these parameters, worked out the first time they come.
 const std::string& ParamString::filled(int p1, int p2) const {
   const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(p1)) << 32 | static_cast<std::uint32_t>(p2);
   if (const auto found = filled_.find(key); found != filled_.end()) return found->second;
