@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "term/capabilities.h"
+#include "capabilities.h"
 
 namespace term {
 

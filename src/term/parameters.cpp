@@ -1,9 +1,9 @@
-#include "term/parameters.h"
+#include "parameters.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "term/capabilities.h"
+#include "capabilities.h"
 
 namespace term {
 namespace {
