@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "term/capabilities.h"
-#include "term/parameters.h"
+#include "capabilities.h"
 
 namespace term {
 

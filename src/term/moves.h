@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "term/capabilities.h"
-#include "term/coords.h"
-#include "term/glyphs.h"
-#include "term/parameters.h"
-#include "term/shown.h"
+#include "capabilities.h"
+#include "coords.h"
+#include "glyphs.h"
+#include "parameters.h"
+#include "shown.h"
 
 namespace term {
 

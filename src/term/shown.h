@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "term/attributes.h"
-#include "term/coords.h"
+#include "attributes.h"
+#include "coords.h"
 
 namespace term {
 
