@@ -15,19 +15,19 @@ constexpr const char* POSITION_QUERY = "\x1b[6n";
 // modifier may send ESC [ 1 ; n R itself.
 constexpr int PROBE_ROW = 1;
 constexpr int PROBE_COUNT = 4;
-constexpr std::string_view PROBE_ANSWER = "\x1b[2;5R";
+constexpr const char* PROBE_ANSWER = "\x1b[2;5R";
 
 // An answer to a mode query (DECRQM): ESC [ ? mode ; value $ y.
-bool is_mode_report(std::string_view seq) {
+bool is_mode_report(const std::string& seq) {
   return seq.size() > 5 && seq[1] == '[' && seq[2] == '?' && seq.back() == 'y' && seq[seq.size() - 2] == '$';
 }
 
 // ESC [ row ; col R. Some keys have this form too (F3 with a modifier,
 // ESC [ 1 ; 5 R), so a report is taken only while one is awaited.
-bool is_position_report(std::string_view seq) {
+bool is_position_report(const std::string& seq) {
   if (seq.size() < 6 || seq[1] != '[' || seq.back() != 'R') return false;
   const std::size_t semicolon = seq.find(';');
-  if (semicolon == std::string_view::npos || semicolon < 3 || semicolon + 2 >= seq.size()) return false;
+  if (semicolon == std::string::npos || semicolon < 3 || semicolon + 2 >= seq.size()) return false;
   for (std::size_t i = 2; i + 1 < seq.size(); ++i) {
     if (i != semicolon && (seq[i] < '0' || seq[i] > '9')) return false;
   }
@@ -48,10 +48,10 @@ void TerminalQueries::ask(std::string& out, const Capabilities& caps, bool probe
   asked_ = true;
 }
 
-bool TerminalQueries::take(std::string_view sequence) {
+bool TerminalQueries::take(const std::string& sequence) {
   if (is_mode_report(sequence)) {
     // ESC [ ? 69 ; n $ y: left and right margins (mode 69), settable when n is 1 or 2.
-    if (sequence.size() == 9 && sequence.substr(0, 6) == "\x1b[?69;") margins_ = sequence[6] == '1' || sequence[6] == '2';
+    if (sequence.compare(0, 6, "\x1b[?69;") == 0 && sequence.size() == 9) margins_ = sequence[6] == '1' || sequence[6] == '2';
     return true;
   }
   if (awaiting_position_ && is_position_report(sequence)) {

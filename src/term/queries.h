@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "term/capabilities.h"
 
@@ -21,7 +20,7 @@ class TerminalQueries {
   void ask(std::string& out, const Capabilities& caps, bool probe_repeat);
   // Takes `sequence`, a whole escape sequence from the terminal, when it is
   // an answer: true then, false for any other (a key).
-  bool take(std::string_view sequence);
+  bool take(const std::string& sequence);
   // Drops the answers taken, and the probe's answer awaited; what was asked
   // is not asked again.
   void forget_answers();
