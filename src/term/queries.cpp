@@ -1,6 +1,6 @@
-#include "term/queries.h"
+#include "queries.h"
 
-#include "term/parameters.h"
+#include "parameters.h"
 
 namespace term {
 namespace {

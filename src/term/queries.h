@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "term/capabilities.h"
+#include "capabilities.h"
 
 namespace term {
 

@@ -1,4 +1,4 @@
-#include "term/wait.h"
+#include "wait.h"
 
 #include <poll.h>
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/keys.h"
-#include "term/key_decoder.h"
-#include "term/queries.h"
+#include "tarnwick/kit/keys.h"
+#include "key_decoder.h"
+#include "queries.h"
 
 namespace {
 

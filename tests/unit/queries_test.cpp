@@ -1,4 +1,4 @@
-#include "term/queries.h"
+#include "queries.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/keys.h"
-#include "term/key_decoder.h"
+#include "tarnwick/kit/keys.h"
+#include "key_decoder.h"
 
 namespace {
 

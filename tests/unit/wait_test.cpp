@@ -1,4 +1,4 @@
-#include "term/wait.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
