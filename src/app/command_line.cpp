@@ -1,10 +1,10 @@
-#include "app/command_line.h"
+#include "tarnwick/app/command_line.h"
 
 #include <getopt.h>
 
 #include <cstring>
 
-#include "sys/console.h"
+#include "tarnwick/sys/console.h"
 
 const char* const OPTIONS_TEXT =
     "Options, before the log's path:\n"

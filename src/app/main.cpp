@@ -1,12 +1,12 @@
 #include <new>
 
-#include "app/startup.h"
-#include "kit/display.h"
-#include "kit/init.h"
-#include "sys/console.h"
-#include "kit/line_format.h"
-#include "term/presenter.h"
-#include "term/printed_lines.h"
+#include "tarnwick/app/startup.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/init.h"
+#include "tarnwick/sys/console.h"
+#include "tarnwick/kit/line_format.h"
+#include "tarnwick/term/presenter.h"
+#include "tarnwick/term/printed_lines.h"
 
 int main(int argc, char** argv) {
   // Before anything is allocated: memory running out, at any point, ends in

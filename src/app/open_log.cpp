@@ -1,12 +1,12 @@
-#include "app/open_log.h"
+#include "tarnwick/app/open_log.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/command_line.h"
-#include "log/load_log.h"
-#include "sys/console.h"
-#include "sys/file.h"
+#include "tarnwick/app/command_line.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/sys/console.h"
+#include "tarnwick/sys/file.h"
 
 const char* const INPUT_IS_TERMINAL =
     "tarnwick: -: standard input is a terminal, not a log; pipe one in (zcat CALLER.1.gz | tarnwick -), "

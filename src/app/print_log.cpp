@@ -1,4 +1,4 @@
-#include "app/print_log.h"
+#include "tarnwick/app/print_log.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,18 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "app/open_log.h"
-#include "app/startup.h"
-#include "kit/line_format.h"
-#include "log/color_of_line.h"
-#include "log/filter.h"
-#include "log/follow_log.h"
-#include "log/load_log.h"
-#include "log/read_stream.h"
-#include "log/search_log.h"
-#include "sys/console.h"
-#include "sys/file.h"
-#include "sys/watch.h"
+#include "tarnwick/app/open_log.h"
+#include "tarnwick/app/startup.h"
+#include "tarnwick/kit/line_format.h"
+#include "tarnwick/log/color_of_line.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/follow_log.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/log/read_stream.h"
+#include "tarnwick/log/search_log.h"
+#include "tarnwick/sys/console.h"
+#include "tarnwick/sys/file.h"
+#include "tarnwick/sys/watch.h"
 
 namespace {
 

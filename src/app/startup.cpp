@@ -1,28 +1,28 @@
-#include "app/startup.h"
+#include "tarnwick/app/startup.h"
 
-#include "app/command_line.h"
-#include "app/open_log.h"
-#include "app/print_log.h"
+#include "tarnwick/app/command_line.h"
+#include "tarnwick/app/open_log.h"
+#include "tarnwick/app/print_log.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "kit/console.h"
-#include "kit/critical.h"
-#include "kit/display.h"
-#include "kit/init.h"
-#include "log/filter.h"
-#include "log/follow_log.h"
-#include "log/load_log.h"
-#include "log/read_stream.h"
-#include "log/search_log.h"
-#include "run/end_program.h"
-#include "sys/console.h"
-#include "sys/file.h"
-#include "sys/watch.h"
-#include "ui/frame.h"
-#include "ui/view.h"
+#include "tarnwick/kit/console.h"
+#include "tarnwick/kit/critical.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/init.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/follow_log.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/log/read_stream.h"
+#include "tarnwick/log/search_log.h"
+#include "tarnwick/run/end_program.h"
+#include "tarnwick/sys/console.h"
+#include "tarnwick/sys/file.h"
+#include "tarnwick/sys/watch.h"
+#include "tarnwick/ui/frame.h"
+#include "tarnwick/ui/view.h"
 
 namespace {
 

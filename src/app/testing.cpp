@@ -1,12 +1,12 @@
-#include "app/testing.h"
+#include "tarnwick/app/testing.h"
 
-#include "kit/testing.h"
-#include "log/color_of_line.h"
-#include "log/filter.h"
-#include "log/load_log.h"
-#include "run/end_program.h"
-#include "ui/help.h"
-#include "ui/view.h"
+#include "tarnwick/kit/testing.h"
+#include "tarnwick/log/color_of_line.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/run/end_program.h"
+#include "tarnwick/ui/help.h"
+#include "tarnwick/ui/view.h"
 
 void reset_program() {
   // The kit frees the copies that saved_screen and help_area point to.

@@ -1,10 +1,10 @@
-#include "kit/area.h"
+#include "tarnwick/kit/area.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "kit/state.h"
-#include "sys/faults.h"
+#include "state.h"
+#include "tarnwick/sys/faults.h"
 
 namespace kit {
 namespace {

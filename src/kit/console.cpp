@@ -1,9 +1,9 @@
-#include "kit/console.h"
+#include "tarnwick/kit/console.h"
 
 #include <algorithm>
 
-#include "kit/screen.h"
-#include "kit/state.h"
+#include "tarnwick/kit/screen.h"
+#include "state.h"
 
 namespace kit {
 

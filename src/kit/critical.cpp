@@ -1,14 +1,14 @@
-#include "kit/critical.h"
+#include "tarnwick/kit/critical.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "kit/display.h"
-#include "kit/keys.h"
-#include "kit/state.h"
-#include "kit/window.h"
-#include "sys/console.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/keys.h"
+#include "state.h"
+#include "tarnwick/kit/window.h"
+#include "tarnwick/sys/console.h"
 
 namespace kit {
 namespace {

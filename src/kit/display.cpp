@@ -1,6 +1,6 @@
-#include "kit/display.h"
+#include "tarnwick/kit/display.h"
 
-#include "kit/state.h"
+#include "state.h"
 
 namespace kit {
 namespace {

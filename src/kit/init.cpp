@@ -1,15 +1,15 @@
-#include "kit/init.h"
+#include "tarnwick/kit/init.h"
 
 #include <cstdio>
 #include <new>
 
-#include "kit/critical.h"
-#include "kit/display.h"
-#include "kit/state.h"
-#include "kit/testing.h"
-#include "sys/console.h"
-#include "sys/faults.h"
-#include "sys/testing.h"
+#include "tarnwick/kit/critical.h"
+#include "tarnwick/kit/display.h"
+#include "state.h"
+#include "tarnwick/kit/testing.h"
+#include "tarnwick/sys/console.h"
+#include "tarnwick/sys/faults.h"
+#include "tarnwick/sys/testing.h"
 
 namespace kit {
 namespace {

@@ -1,6 +1,6 @@
-#include "kit/keys.h"
+#include "tarnwick/kit/keys.h"
 
-#include "kit/display.h"
+#include "tarnwick/kit/display.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/line_format.h"
+#include "tarnwick/kit/line_format.h"
 
 namespace kit {
 namespace {

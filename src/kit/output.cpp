@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "kit/display.h"
-#include "kit/window.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/window.h"
 
 namespace kit {
 namespace {

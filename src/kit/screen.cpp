@@ -1,6 +1,6 @@
-#include "kit/screen.h"
+#include "tarnwick/kit/screen.h"
 
-#include "kit/state.h"
+#include "state.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/state.h"
+#include "state.h"
 
 namespace kit {
 

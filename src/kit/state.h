@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "kit/area.h"
-#include "kit/critical.h"
-#include "kit/display.h"
-#include "kit/screen.h"
-#include "kit/window.h"
+#include "tarnwick/kit/area.h"
+#include "tarnwick/kit/critical.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/screen.h"
+#include "tarnwick/kit/window.h"
 
 namespace kit {
 

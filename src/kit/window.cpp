@@ -1,12 +1,12 @@
-#include "kit/window.h"
+#include "tarnwick/kit/window.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "kit/display.h"
-#include "kit/state.h"
-#include "sys/faults.h"
+#include "tarnwick/kit/display.h"
+#include "state.h"
+#include "tarnwick/sys/faults.h"
 
 namespace kit {
 namespace {

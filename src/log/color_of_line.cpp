@@ -1,11 +1,11 @@
-#include "log/color_of_line.h"
+#include "tarnwick/log/color_of_line.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
-#include "log/load_log.h"
+#include "tarnwick/log/load_log.h"
 
 std::int32_t color_line = 0;
 std::uint16_t line_attr = PLAIN_LINE_ATTR;

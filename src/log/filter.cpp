@@ -1,4 +1,4 @@
-#include "log/filter.h"
+#include "tarnwick/log/filter.h"
 
 std::vector<MatchText> match_texts;
 bool match_calls = false;

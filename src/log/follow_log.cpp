@@ -16,17 +16,17 @@
 //   up with the file's end.
 // The follower keeps a handle of its own on the file it read, so that a new
 // file at the path is never taken for the old one.
-#include "log/follow_log.h"
+#include "tarnwick/log/follow_log.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "log/filter.h"
-#include "log/read_stream.h"
-#include "log/record_line.h"
-#include "log/search_log.h"
-#include "sys/file.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/read_stream.h"
+#include "tarnwick/log/record_line.h"
+#include "tarnwick/log/search_log.h"
+#include "tarnwick/sys/file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "log/load_log.h"
+#include "tarnwick/log/load_log.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,12 +7,12 @@
 #include <cstring>
 #include <new>
 
-#include "kit/display.h"
-#include "kit/screen.h"
-#include "kit/window.h"
-#include "log/read_stream.h"
-#include "log/record_line.h"
-#include "sys/file.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/screen.h"
+#include "tarnwick/kit/window.h"
+#include "tarnwick/log/read_stream.h"
+#include "tarnwick/log/record_line.h"
+#include "tarnwick/sys/file.h"
 
 namespace {
 

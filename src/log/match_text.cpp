@@ -1,4 +1,4 @@
-#include "log/match_text.h"
+#include "tarnwick/log/match_text.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "log/load_log.h"
+#include "tarnwick/log/load_log.h"
 
 namespace {
 

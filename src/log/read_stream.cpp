@@ -1,13 +1,13 @@
-#include "log/read_stream.h"
+#include "tarnwick/log/read_stream.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "log/filter.h"
-#include "log/filter_stream.h"
-#include "log/record_line.h"
-#include "sys/file.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/filter_stream.h"
+#include "tarnwick/log/record_line.h"
+#include "tarnwick/sys/file.h"
 
 namespace {
 

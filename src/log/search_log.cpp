@@ -1,15 +1,15 @@
-#include "log/search_log.h"
+#include "tarnwick/log/search_log.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "kit/display.h"
-#include "kit/window.h"
-#include "log/filter.h"
-#include "log/load_log.h"
-#include "log/record_line.h"
-#include "sys/file.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/window.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/log/record_line.h"
+#include "tarnwick/sys/file.h"
 
 SearchEnd search_end = SearchEnd::done;
 std::int64_t searched_end = 0;

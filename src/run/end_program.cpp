@@ -1,7 +1,7 @@
-#include "run/end_program.h"
+#include "tarnwick/run/end_program.h"
 
-#include "kit/console.h"
-#include "sys/console.h"
+#include "tarnwick/kit/console.h"
+#include "tarnwick/sys/console.h"
 
 kit::ScreenCopy* saved_screen = nullptr;
 

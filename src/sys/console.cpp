@@ -1,4 +1,4 @@
-#include "sys/console.h"
+#include "tarnwick/sys/console.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "sys/state.h"
+#include "state.h"
 
 namespace sys {
 namespace {

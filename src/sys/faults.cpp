@@ -1,8 +1,8 @@
-#include "sys/faults.h"
+#include "tarnwick/sys/faults.h"
 
 #include <cerrno>
 
-#include "sys/state.h"
+#include "state.h"
 
 namespace sys {
 

@@ -57,7 +57,7 @@
 
 #define _FILE_OFFSET_BITS 64
 
-#include "sys/file.h"
+#include "tarnwick/sys/file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -69,8 +69,8 @@
 #include <cstring>
 #include <utility>
 
-#include "sys/faults.h"
-#include "sys/state.h"
+#include "tarnwick/sys/faults.h"
+#include "state.h"
 
 static_assert(sizeof(off_t) == 8, "the log needs 64-bit file offsets");
 

@@ -1,8 +1,8 @@
-#include "sys/state.h"
+#include "state.h"
 
 #include <unistd.h>
 
-#include "sys/testing.h"
+#include "tarnwick/sys/testing.h"
 
 namespace sys {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "sys/console.h"
-#include "sys/faults.h"
+#include "tarnwick/sys/console.h"
+#include "tarnwick/sys/faults.h"
 
 namespace sys {
 

@@ -10,7 +10,7 @@
 // Three system calls for setting up and one read per wake-up do not call
 // for a library: a portable one would bring its own thread or its own loop,
 // where the program has exactly one wait.
-#include "sys/watch.h"
+#include "tarnwick/sys/watch.h"
 
 #include <poll.h>
 

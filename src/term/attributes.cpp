@@ -1,6 +1,6 @@
-#include "term/attributes.h"
+#include "attributes.h"
 
-#include "term/colours.h"
+#include "colours.h"
 
 namespace term {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "term/capabilities.h"
-#include "term/parameters.h"
+#include "capabilities.h"
+#include "parameters.h"
 
 namespace term {
 

@@ -1,4 +1,4 @@
-#include "term/capabilities.h"
+#include "capabilities.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "term/cp437.h"
+#include "cp437.h"
 
 namespace term {
 

@@ -1,4 +1,4 @@
-#include "term/glyphs.h"
+#include "glyphs.h"
 
 #include <iconv.h>
 
@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <string>
 
-#include "term/cp437.h"
+#include "cp437.h"
 
 namespace term {
 namespace {

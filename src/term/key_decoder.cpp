@@ -1,12 +1,12 @@
-#include "term/key_decoder.h"
+#include "key_decoder.h"
 
 #include <string_view>
 
 #include <cstring>
 #include <utility>
 
-#include "term/cp437.h"
-#include "kit/keys.h"
+#include "cp437.h"
+#include "tarnwick/kit/keys.h"
 
 namespace term {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/display.h"
-#include "term/capabilities.h"
+#include "tarnwick/kit/display.h"
+#include "capabilities.h"
 
 namespace term {
 

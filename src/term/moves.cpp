@@ -1,4 +1,4 @@
-#include "term/moves.h"
+#include "moves.h"
 
 namespace term {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "term/capabilities.h"
-#include "term/glyphs.h"
-#include "term/parameters.h"
-#include "term/shown.h"
+#include "capabilities.h"
+#include "glyphs.h"
+#include "parameters.h"
+#include "shown.h"
 
 namespace term {
 

@@ -1,4 +1,4 @@
-#include "term/painter.h"
+#include "painter.h"
 
 #include <algorithm>
 #include <array>

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/screen.h"
-#include "term/attributes.h"
-#include "term/capabilities.h"
-#include "term/glyphs.h"
-#include "term/moves.h"
-#include "term/parameters.h"
-#include "term/shown.h"
-#include "term/target.h"
+#include "tarnwick/kit/screen.h"
+#include "attributes.h"
+#include "capabilities.h"
+#include "glyphs.h"
+#include "moves.h"
+#include "parameters.h"
+#include "shown.h"
+#include "target.h"
 
 namespace term {
 

@@ -1,10 +1,10 @@
-#include "term/parameters.h"
+#include "parameters.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 
-#include "term/capabilities.h"
+#include "capabilities.h"
 
 namespace term {
 namespace {

@@ -1,4 +1,4 @@
-#include "term/printed_lines.h"
+#include "tarnwick/term/printed_lines.h"
 
 #include <langinfo.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <optional>
 
-#include "term/colours.h"
-#include "term/glyphs.h"
+#include "colours.h"
+#include "glyphs.h"
 
 namespace term {
 namespace {

@@ -1,4 +1,4 @@
-#include "term/rescue.h"
+#include "rescue.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "term/attributes.h"
+#include "attributes.h"
 
 namespace term {
 

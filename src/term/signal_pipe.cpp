@@ -1,4 +1,4 @@
-#include "term/signal_pipe.h"
+#include "signal_pipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "term/target.h"
+#include "target.h"
 
 namespace term {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "kit/screen.h"
-#include "term/attributes.h"
-#include "term/glyphs.h"
-#include "term/shown.h"
+#include "tarnwick/kit/screen.h"
+#include "attributes.h"
+#include "glyphs.h"
+#include "shown.h"
 
 namespace term {
 

@@ -1,4 +1,4 @@
-#include "term/terminal.h"
+#include "terminal.h"
 
 #include <langinfo.h>
 #include <signal.h>
@@ -10,11 +10,11 @@
 #include <clocale>
 #include <new>
 
-#include "kit/keys.h"
-#include "term/presenter.h"
-#include "term/rescue.h"
-#include "term/signal_pipe.h"
-#include "term/unfinished.h"
+#include "tarnwick/kit/keys.h"
+#include "tarnwick/term/presenter.h"
+#include "rescue.h"
+#include "signal_pipe.h"
+#include "unfinished.h"
 
 namespace term {
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "kit/display.h"
-#include "kit/screen.h"
-#include "term/attributes.h"
-#include "term/capabilities.h"
-#include "term/glyphs.h"
-#include "term/key_decoder.h"
-#include "term/pacer.h"
-#include "term/painter.h"
-#include "term/shown.h"
-#include "term/tty.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/screen.h"
+#include "attributes.h"
+#include "capabilities.h"
+#include "glyphs.h"
+#include "key_decoder.h"
+#include "pacer.h"
+#include "painter.h"
+#include "shown.h"
+#include "tty.h"
 
 namespace term {
 

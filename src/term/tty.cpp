@@ -1,4 +1,4 @@
-#include "term/tty.h"
+#include "tty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "term/signal_pipe.h"
+#include "signal_pipe.h"
 
 namespace term {
 

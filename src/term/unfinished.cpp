@@ -1,4 +1,4 @@
-#include "term/unfinished.h"
+#include "unfinished.h"
 
 namespace term {
 namespace {

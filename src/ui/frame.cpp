@@ -1,14 +1,14 @@
-#include "ui/frame.h"
+#include "tarnwick/ui/frame.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "kit/screen.h"
-#include "log/filter.h"
-#include "log/load_log.h"
-#include "log/search_log.h"
+#include "tarnwick/kit/screen.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/log/search_log.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ui/help.h"
+#include "tarnwick/ui/help.h"
 
-#include "kit/keys.h"
-#include "kit/window.h"
-#include "log/follow_log.h"
-#include "ui/frame.h"
+#include "tarnwick/kit/keys.h"
+#include "tarnwick/kit/window.h"
+#include "tarnwick/log/follow_log.h"
+#include "tarnwick/ui/frame.h"
 
 kit::AreaCopy* help_area = nullptr;
 

@@ -1,16 +1,16 @@
-#include "ui/view.h"
+#include "tarnwick/ui/view.h"
 
 #include <algorithm>
 
-#include "kit/display.h"
-#include "kit/keys.h"
-#include "kit/window.h"
-#include "log/color_of_line.h"
-#include "log/filter.h"
-#include "log/follow_log.h"
-#include "log/load_log.h"
-#include "run/end_program.h"
-#include "ui/help.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/keys.h"
+#include "tarnwick/kit/window.h"
+#include "tarnwick/log/color_of_line.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/follow_log.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/run/end_program.h"
+#include "tarnwick/ui/help.h"
 
 std::int32_t cur_line = 0;
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/keys.h"
-#include "term/key_decoder.h"
+#include "tarnwick/kit/keys.h"
+#include "key_decoder.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/testing.h"
-#include "app/startup.h"
-#include "log/color_of_line.h"
-#include "log/load_log.h"
+#include "tarnwick/app/testing.h"
+#include "tarnwick/app/startup.h"
+#include "tarnwick/log/color_of_line.h"
+#include "tarnwick/log/load_log.h"
 #include "memory_log.h"
-#include "sys/faults.h"
-#include "sys/file.h"
+#include "tarnwick/sys/faults.h"
+#include "tarnwick/sys/file.h"
 
 namespace {
 

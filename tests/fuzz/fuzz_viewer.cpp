@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/testing.h"
-#include "log/load_log.h"
-#include "app/startup.h"
-#include "kit/display.h"
+#include "tarnwick/app/testing.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/app/startup.h"
+#include "tarnwick/kit/display.h"
 #include "memory_log.h"
-#include "sys/console.h"
+#include "tarnwick/sys/console.h"
 
 namespace {
 

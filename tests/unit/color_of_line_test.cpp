@@ -1,12 +1,12 @@
 // Colouring a line by the first keyword fragment found in it.
-#include "log/color_of_line.h"
+#include "tarnwick/log/color_of_line.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "log/load_log.h"
+#include "tarnwick/log/load_log.h"
 
 namespace {
 

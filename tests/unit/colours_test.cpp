@@ -1,4 +1,4 @@
-#include "term/colours.h"
+#include "colours.h"
 
 #include <gtest/gtest.h>
 

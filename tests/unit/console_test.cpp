@@ -1,10 +1,10 @@
 // The console on the model: writing straight at the hardware cursor, and
 // the clear in the attribute that start-up found under the cursor.
-#include "kit/console.h"
+#include "tarnwick/kit/console.h"
 
 #include <gtest/gtest.h>
 
-#include "kit/init.h"
+#include "tarnwick/kit/init.h"
 #include "scripted_display.h"
 
 namespace {

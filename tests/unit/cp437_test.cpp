@@ -1,12 +1,12 @@
 // The glyphs that matter, checked against code points written out here from
 // the PC character set rather than taken from the kit's own table.
-#include "term/cp437.h"
+#include "cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "kit/window.h"
+#include "tarnwick/kit/window.h"
 #include "scripted_display.h"
 
 namespace {

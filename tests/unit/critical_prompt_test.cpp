@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "log/load_log.h"
-#include "ui/view.h"
-#include "kit/critical.h"
-#include "kit/keys.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/ui/view.h"
+#include "tarnwick/kit/critical.h"
+#include "tarnwick/kit/keys.h"
 #include "program_run.h"
-#include "sys/faults.h"
+#include "tarnwick/sys/faults.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // The log's file services: the text-mode read rules, an open that never
 // creates, 64-bit lengths, and the answers of the critical-error prompt.
-#include "sys/file.h"
+#include "tarnwick/sys/file.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "sys/faults.h"
-#include "sys/state.h"
-#include "sys/testing.h"
+#include "tarnwick/sys/faults.h"
+#include "state.h"
+#include "tarnwick/sys/testing.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Matching the texts of -e against the log's CP437 lines, and the decision
 // for lines appended to the log.
-#include "log/filter.h"
+#include "tarnwick/log/filter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "log/load_log.h"
-#include "log/match_text.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/log/match_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The follower on its own, without a view, as a printer of the log uses it:
 // the one append into the table, and what each change to the log brings.
-#include "log/follow_log.h"
+#include "tarnwick/log/follow_log.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sys/file.h"
-#include "sys/watch.h"
+#include "tarnwick/sys/file.h"
+#include "tarnwick/sys/watch.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The screen after the frame is drawn, cell for cell.
 #include <gtest/gtest.h>
 
-#include "kit/window.h"
+#include "tarnwick/kit/window.h"
 #include "program_run.h"
-#include "ui/frame.h"
+#include "tarnwick/ui/frame.h"
 
 using kit::Cell;
 

@@ -1,6 +1,6 @@
 // The glyph table of a UTF-8 locale, checked against the C library's own
 // view of each character.
-#include "term/glyphs.h"
+#include "glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cwctype>
 #include <string>
 
-#include "term/cp437.h"
+#include "cp437.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The help screen: its text, its colours, and the view put back after it.
-#include "ui/help.h"
+#include "tarnwick/ui/help.h"
 
-#include "ui/view.h"
-#include "sys/faults.h"
+#include "tarnwick/ui/view.h"
+#include "tarnwick/sys/faults.h"
 #include "view_fixture.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "log/load_log.h"
-#include "kit/keys.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/kit/keys.h"
 #include "program_run.h"
-#include "sys/faults.h"
+#include "tarnwick/sys/faults.h"
 
 namespace fs = std::filesystem;
 

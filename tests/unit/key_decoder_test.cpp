@@ -1,11 +1,11 @@
-#include "term/key_decoder.h"
+#include "key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kit/keys.h"
+#include "tarnwick/kit/keys.h"
 
 namespace {
 

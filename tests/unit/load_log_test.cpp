@@ -1,6 +1,6 @@
 // Loading the newest records of the caller log into the line table, run
 // in-process against the screen model with the log window open.
-#include "log/load_log.h"
+#include "tarnwick/log/load_log.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "app/testing.h"
-#include "app/startup.h"
-#include "kit/screen.h"
-#include "kit/window.h"
+#include "tarnwick/app/testing.h"
+#include "tarnwick/app/startup.h"
+#include "tarnwick/kit/screen.h"
+#include "tarnwick/kit/window.h"
 #include "scripted_display.h"
-#include "sys/faults.h"
-#include "sys/file.h"
+#include "tarnwick/sys/faults.h"
+#include "tarnwick/sys/file.h"
 
 namespace {
 

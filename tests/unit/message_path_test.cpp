@@ -1,7 +1,7 @@
 // A path in a message: its control bytes shown as '?', everything else as it is.
 #include <gtest/gtest.h>
 
-#include "sys/console.h"
+#include "tarnwick/sys/console.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // and copies of the screen and of areas.
 #include <gtest/gtest.h>
 
-#include "kit/area.h"
-#include "kit/window.h"
+#include "tarnwick/kit/area.h"
+#include "tarnwick/kit/window.h"
 #include "scripted_display.h"
-#include "sys/faults.h"
+#include "tarnwick/sys/faults.h"
 
 using kit::Cell;
 using kit::screen;

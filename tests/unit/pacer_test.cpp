@@ -1,6 +1,6 @@
 // The ends of the opening effect's pauses, on a clock the test sets: each is
 // counted from the series' start, never from when it was asked for.
-#include "term/pacer.h"
+#include "pacer.h"
 
 #include <gtest/gtest.h>
 

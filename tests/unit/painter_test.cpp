@@ -3,7 +3,7 @@
 // may fill the last column too) and little (no back-colour erase, no erase, no repeat, no
 // scroll region, no colours, no hiding the cursor), with the terminal's own colours told apart
 // from grey on black; and a one-row step of the log window sends the new row alone.
-#include "term/painter.h"
+#include "painter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/screen.h"
-#include "term/capabilities.h"
-#include "term/parameters.h"
+#include "tarnwick/kit/screen.h"
+#include "capabilities.h"
+#include "parameters.h"
 #include "vterm_screen.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/testing.h"
-#include "app/startup.h"
+#include "tarnwick/app/testing.h"
+#include "tarnwick/app/startup.h"
 #include "scripted_display.h"
 
 // The scripted run of a program test: the program's variables, the kit and

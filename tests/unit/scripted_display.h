@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/display.h"
-#include "kit/screen.h"
-#include "kit/init.h"
-#include "kit/testing.h"
-#include "sys/console.h"
+#include "tarnwick/kit/display.h"
+#include "tarnwick/kit/screen.h"
+#include "tarnwick/kit/init.h"
+#include "tarnwick/kit/testing.h"
+#include "tarnwick/sys/console.h"
 
 struct RunEnded {
   int status;

@@ -2,7 +2,7 @@
 // the line table, under the load's per-record rules, and what the search
 // leaves for the lines appended later; a stream read forward through the
 // filter takes the same.
-#include "log/search_log.h"
+#include "tarnwick/log/search_log.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 
 #include <unistd.h>
 
-#include "app/testing.h"
-#include "kit/window.h"
-#include "log/filter.h"
-#include "log/load_log.h"
-#include "sys/file.h"
+#include "tarnwick/app/testing.h"
+#include "tarnwick/kit/window.h"
+#include "tarnwick/log/filter.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/sys/file.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// The C library's headers stay the C library's beside a layer folder of the same name: this
-// file sees the sys layer's folder, yet <sys/file.h> must be the system's, with flock.
+// The C library's headers stay the C library's beside the sys layer's of the same name: this
+// file sees "tarnwick/sys/file.h", yet <sys/file.h> must be the system's, with flock.
 #include <sys/file.h>
 
 #include <gtest/gtest.h>
 
-#include "sys/file.h"
+#include "tarnwick/sys/file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Where a write to the terminal cut a picture: the rest of the sequence or character that
 // the rescue must send before its own strings.
-#include "term/unfinished.h"
+#include "unfinished.h"
 
 #include <gtest/gtest.h>
 

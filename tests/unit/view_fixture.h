@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "log/load_log.h"
-#include "kit/keys.h"
-#include "kit/window.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/kit/keys.h"
+#include "tarnwick/kit/window.h"
 #include "program_run.h"
-#include "ui/frame.h"
-#include "ui/view.h"
+#include "tarnwick/ui/frame.h"
+#include "tarnwick/ui/view.h"
 
 class ViewTest : public ::testing::Test {
  protected:

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <vector>
 
-#include "kit/window.h"
+#include "tarnwick/kit/window.h"
 #include "scripted_display.h"
-#include "sys/faults.h"
+#include "tarnwick/sys/faults.h"
 
 using kit::Cell;
 using kit::Rect;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/screen.h"
+#include "tarnwick/kit/screen.h"
 
 namespace kit {
 

@@ -2,7 +2,7 @@
 // that shows the model on the controlling terminal and reads its keys.
 #pragma once
 
-#include "kit/display.h"
+#include "tarnwick/kit/display.h"
 
 namespace term {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "log/match_text.h"
+#include "tarnwick/log/match_text.h"
 
 // The texts of -e; with none there is no filter and every line is taken.
 extern std::vector<MatchText> match_texts;

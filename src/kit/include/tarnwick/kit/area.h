@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "kit/screen.h"
-#include "kit/window.h"
+#include "tarnwick/kit/screen.h"
+#include "tarnwick/kit/window.h"
 
 namespace kit {
 

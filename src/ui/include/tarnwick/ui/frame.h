@@ -2,7 +2,7 @@
 // and what the view and the help share of them.
 #pragma once
 
-#include "kit/window.h"
+#include "tarnwick/kit/window.h"
 
 // The log window with its border: screen rows 2-22, columns 7-72. The help
 // saves and fills the same rectangle.

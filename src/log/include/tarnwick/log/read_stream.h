@@ -2,7 +2,7 @@
 // read from its start to its end.
 #pragma once
 
-#include "log/load_log.h"
+#include "tarnwick/log/load_log.h"
 
 // Reads `log_fd` to its end and leaves the newest `line_capacity` lines in
 // the line table, oldest in slot 0, and their count in `num_lines`. The

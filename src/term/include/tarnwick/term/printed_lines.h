@@ -3,7 +3,7 @@
 // ANSI SGR that every colour terminal takes.
 #pragma once
 
-#include "kit/line_format.h"
+#include "tarnwick/kit/line_format.h"
 
 namespace term {
 

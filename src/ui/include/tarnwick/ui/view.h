@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ui/frame.h"
+#include "tarnwick/ui/frame.h"
 
 // The view position: the index of the line just below the log window's
 // bottom row. 32 bits: -n keeps up to a thousand million lines.

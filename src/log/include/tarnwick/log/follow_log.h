@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "log/load_log.h"
-#include "sys/watch.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/sys/watch.h"
 
 // Appends `count` lines, oldest first (each a line in a 64-byte slot, as in
 // the table), to the line table: the newest MAX_LINES are kept, the oldest

@@ -2,7 +2,7 @@
 // Alt-X and start-up meet in.
 #pragma once
 
-#include "kit/area.h"
+#include "tarnwick/kit/area.h"
 
 // The screen as it was when the program started; null when the save failed.
 // Start-up saves it; end_program puts it back.

@@ -2,7 +2,7 @@
 // oldest first, with no screen at all.
 #pragma once
 
-#include "app/command_line.h"
+#include "tarnwick/app/command_line.h"
 
 // Loads the log that the command line names and prints its lines; the
 // run's status: 0 once every line is out, else not 0 with the cause on

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "kit/screen.h"
+#include "tarnwick/kit/screen.h"
 
 namespace kit {
 

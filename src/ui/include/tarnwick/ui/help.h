@@ -1,7 +1,7 @@
 // The help screen, shown in the log window over the view.
 #pragma once
 
-#include "kit/area.h"
+#include "tarnwick/kit/area.h"
 
 // The saved log window while the help is shown; null when the save failed.
 extern kit::AreaCopy* help_area;

@@ -2,7 +2,7 @@
 // of the medium (a drive or a network share that stopped answering).
 #pragma once
 
-#include "sys/faults.h"
+#include "tarnwick/sys/faults.h"
 
 namespace kit {
 

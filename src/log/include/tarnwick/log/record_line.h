@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "log/load_log.h"
-#include "sys/file.h"
+#include "tarnwick/log/load_log.h"
+#include "tarnwick/sys/file.h"
 
 // The line of a record whose rules left `delivered` bytes of data at its
 // start: the first 62 bytes, up to a NUL among them.
