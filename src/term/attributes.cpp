@@ -31,16 +31,15 @@ std::string merged(const std::string& pieces_in_order) {
 }  // namespace
 
 // Made once, at start: cold, so built small and kept apart from the code
-// that paints.
+// that paints. Each colour's string is filled in once, here, and kept.
 [[gnu::cold]] Attributes::Attributes(const Capabilities& caps) {
-  const ParamString setaf(caps.setaf), setab(caps.setab);
-  if (caps.colours >= 8 && !setaf.empty() && !setab.empty()) {
+  if (caps.colours >= 8 && !caps.setaf.empty() && !caps.setab.empty()) {
     mode_ = caps.colours >= 16 ? ColourMode::sixteen : ColourMode::eight_and_bold;
     if (mode_ == ColourMode::eight_and_bold && caps.bold.empty()) mode_ = ColourMode::none;
   }
   if (mode_ != ColourMode::none) {
-    for (int n = 0; n < (mode_ == ColourMode::sixteen ? 16 : 8); ++n) setaf_[n] = setaf(n);
-    for (int n = 0; n < 8; ++n) setab_[n] = setab(n);
+    for (int n = 0; n < (mode_ == ColourMode::sixteen ? 16 : 8); ++n) setaf_[n] = expand(caps.setaf, n);
+    for (int n = 0; n < 8; ++n) setab_[n] = expand(caps.setab, n);
   }
   bold_ = caps.bold;
   blink_ = caps.blink;

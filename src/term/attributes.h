@@ -7,7 +7,6 @@
 #include <string>
 
 #include "capabilities.h"
-#include "parameters.h"
 
 namespace term {
 

@@ -30,21 +30,11 @@ constexpr const char* KEY_NAMES[] = {
     "kf1",   "kf2",   "kf3",   "kf4",   "kf5",  "kf6", "kf7",   "kf8",  "kf9", "kf10", "kf11", "kf12",
 };
 
-}  // namespace
-
-EntryLoad load_entry(int fd) {
-  int error = 0;  // with somewhere to put the error, setupterm prints nothing
-  errno = 0;
-  if (setupterm(nullptr, fd, &error) == 0) return EntryLoad::loaded;
-  if (errno == ENOMEM) return EntryLoad::no_memory;
-  // setupterm says only that no entry was loaded (its errno is that of the
-  // last folder it looked in): what stood in the way is found out here.
-  const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (spare < 0 && (errno == EMFILE || errno == ENFILE)) return EntryLoad::no_handle;
-  if (spare >= 0) close(spare);
-  return entry_file_exists(std::getenv("TERM")) ? EntryLoad::unreadable : EntryLoad::unknown;
-}
-
+// Whether a file of the terminfo database stands for the terminal `name`,
+// readable or not, where the terminfo library looks: TERMINFO, ~/.terminfo,
+// TERMINFO_DIRS (where an empty element is the system's folders) or else
+// the system's folders. The library has no public call that tells this or
+// names its folders, so the search is repeated here.
 bool entry_file_exists(const char* name) {
   if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr) return false;
   std::vector<std::string> folders;
@@ -72,6 +62,23 @@ bool entry_file_exists(const char* name) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+EntryLoad load_entry(int fd) {
+  int error = 0;  // with somewhere to put the error, setupterm prints nothing
+  errno = 0;
+  if (setupterm(nullptr, fd, &error) == 0) return EntryLoad::loaded;
+  if (errno == ENOMEM) return EntryLoad::no_memory;
+  // What stood in the way is found out here: setupterm's error is 0 alike
+  // for an entry that is missing, damaged or unreadable (-1 only where it
+  // finds no database at all), and its errno is that of the last folder it
+  // looked in.
+  const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (spare < 0 && (errno == EMFILE || errno == ENFILE)) return EntryLoad::no_handle;
+  if (spare >= 0) close(spare);
+  return entry_file_exists(std::getenv("TERM")) ? EntryLoad::unreadable : EntryLoad::unknown;
 }
 
 void free_entry() {
@@ -158,7 +165,9 @@ Capabilities read_capabilities() {
   return c;
 }
 
+// Most strings have no delays, and are copied whole.
 std::string without_padding(std::string_view capability) {
+  if (capability.find("$<") == std::string_view::npos) return std::string(capability);
   std::string out;
   out.reserve(capability.size());
   for (std::size_t i = 0; i < capability.size(); ++i) {
@@ -177,9 +186,13 @@ std::string without_padding(std::string_view capability) {
   return out;
 }
 
+// tiparm's string is copied out of its buffer at once (the next call writes
+// over it). tiparm reads as many numbers as the highest %p of the string
+// names, up to nine: an entry that names more than two gets zeros for the
+// rest.
 std::string expand(const std::string& capability, int p1, int p2) {
   if (capability.empty()) return {};
-  const char* filled = tiparm(capability.c_str(), p1, p2);
+  const char* filled = tiparm(capability.c_str(), p1, p2, 0, 0, 0, 0, 0, 0, 0);
   return filled != nullptr ? without_padding(filled) : std::string();
 }
 

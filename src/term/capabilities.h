@@ -1,5 +1,5 @@
 // What the terminal's terminfo entry offers, read once into plain strings so
-// that drawing needs nothing of the terminfo library but tparm.
+// that drawing needs nothing of the terminfo library but tiparm.
 #pragma once
 
 #include <string>
@@ -27,7 +27,7 @@ struct Capabilities {
   std::string clear, el, cr, cud1, cuu1, cub1, cuf1, home, ind, ri;
   std::string civis, cnorm, smcup, rmcup, smkx, rmkx, smam, rmam;
   std::string sgr0, op, bold, blink, rev, smacs, rmacs, enacs, acsc, bel;
-  // Strings with parameters, filled in by expand().
+  // Strings with parameters, filled in by ParamString or expand().
   std::string cup, hpa, vpa, cub, cuf, cud, cuu, csr, ech, rep, setaf, setab;
 
   std::vector<KeyCapability> keys;
@@ -43,10 +43,6 @@ enum class EntryLoad {
 // Loads the entry of TERM for the terminal on `fd`, and tells why not.
 EntryLoad load_entry(int fd);
 
-// Whether a file of the terminfo database stands for the terminal `name`,
-// readable or not: in TERMINFO, ~/.terminfo, TERMINFO_DIRS (where an empty
-// element is the system's folders) or else the system's folders.
-bool entry_file_exists(const char* name);
 // The entry load_entry() loaded, as plain data.
 Capabilities read_capabilities();
 // Lets the loaded entry go once it has been read.
@@ -57,7 +53,7 @@ void free_entry();
 // a terminal emulator or a console needs none.
 std::string without_padding(std::string_view capability);
 
-// A string with parameters filled in, as tparm fills them, without padding.
+// A string with parameters filled in by tiparm, without padding.
 std::string expand(const std::string& capability, int p1 = 0, int p2 = 0);
 
 }  // namespace term

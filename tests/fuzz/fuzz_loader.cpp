@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "tarnwick/app/testing.h"
+#include "tarnwick/app/reset_program.h"
 #include "tarnwick/app/startup.h"
 #include "tarnwick/log/color_of_line.h"
 #include "tarnwick/log/load_log.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tarnwick/app/testing.h"
+#include "tarnwick/app/reset_program.h"
 #include "tarnwick/log/load_log.h"
 #include "tarnwick/app/startup.h"
 #include "tarnwick/kit/display.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tarnwick/app/testing.h"
+#include "tarnwick/app/reset_program.h"
 #include "tarnwick/app/startup.h"
 #include "tarnwick/kit/screen.h"
 #include "tarnwick/kit/window.h"

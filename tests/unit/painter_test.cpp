@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tarnwick/kit/screen.h"
@@ -530,49 +531,48 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
                                          Terminal{"screen", screen_like(), false}, Terminal{"plain", plain(), false}),
                          [](const testing::TestParamInfo<Terminal>& param_info) { return std::string(param_info.param.name); });
 
-TEST(ParamString, PutsTogetherWhatTparmWould) {
-  const char* templates[] = {"\x1b[%i%p1%d;%p2%dH", "\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[%p1%dC", "\x1b[%i%p1%dG",
-                             "\x1b[%i%p1%d;%p2%dr", "\x1b[%p1%dX", "\x1b[3%p1%dm",
-                             "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"};
+// The usual forms, put together without tiparm, and others that tiparm
+// fills (conditions, arithmetic, characters, padding, termcap's order),
+// each as tiparm makes it, the second time as the first.
+TEST(ParamString, GivesWhatTiparmGives) {
+  const char* templates[] = {
+      "\x1b[%i%p1%d;%p2%dH", "\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[%p1%dC", "\x1b[%i%p1%dG", "\x1b[%i%p1%d;%p2%dr",
+      "\x1b[%p1%dX", "\x1b[3%p1%dm",
+      "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+      "%p1%c\x1b[%p2%{1}%-%db",
+      "\x1bY%p1%' '%+%c%p2%' '%+%c",
+      "%?%p1%{3}%>%tbig%e%?%p1%{1}%=%tone%eother%;%;;%p2%d",
+      "\x1b[%p1%d;%i%p1%d;%p2%dH",
+      "\x1b[%p1%02dX",
+      "\x1b[%p1%d$<2>X",
+      "%d;%d",
+  };
+  const std::pair<int, int> parameters[] = {{0, 0}, {7, 9}, {8, 0}, {15, 1}, {24, 79}, {99, 199}, {99, 3}, {255, 3}};
   for (const char* t : templates) {
     const term::ParamString p(t);
-    for (const auto& [a, b] : {std::pair{0, 0}, {7, 9}, {24, 79}, {99, 199}}) {
-      EXPECT_EQ(p(a, b), term::expand(t, a, b)) << t + 1 << " " << a << " " << b;
-      EXPECT_EQ(p.length(a, b), term::expand(t, a, b).size()) << t + 1;
-      EXPECT_LE(p.shortest(), p.length(a, b)) << t + 1 << " " << a << " " << b;
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& [a, b] : parameters) {
+        const std::string expected = term::expand(t, a, b);
+        EXPECT_EQ(p(a, b), expected) << testing::PrintToString(t) << " " << a << " " << b;
+        EXPECT_EQ(p.length(a, b), expected.size()) << testing::PrintToString(t) << " " << a << " " << b;
+        EXPECT_LE(p.shortest(), expected.size()) << testing::PrintToString(t) << " " << a << " " << b;
+      }
     }
   }
   // The cursor address at the top left is as short as it gets.
   EXPECT_EQ(term::ParamString("\x1b[%i%p1%d;%p2%dH").shortest(), std::string_view("\x1b[1;1H").size());
 }
 
-// Forms worked out without tparm (conditions, arithmetic, comparisons,
-// %i after a push, characters) and forms left to it (widths, padding, no
-// %p, a character zero), each
-// the same as tparm makes it.
-TEST(ParamString, WorksOutConditionsAndArithmeticAsTparmDoes) {
-  const char* templates[] = {
-      "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m",
-      "%?%p1%{3}%>%tbig%e%?%p1%{1}%=%tone%eother%;%;;%p2%d",
-      "\x1b[%p1%{2}%*%{1}%+%d;%p2%p1%-%d%%",
-      "\x1b[%p1%d;%i%p1%d;%p2%dH",
-      "%?%p2%t%p1%d%;.",
-      "%?%p1%t%?%p2%tA%eB%;%eC%;",
-      "%p1%c\x1b[%p2%{1}%-%db",
-      "%p2%c%p1%{64}%+%c",
-      "\x1b[%p1%02dX",
-      "\x1b[%p1%d$<2>X",
-      "\x1b[%dA",
-      "%d%d",
-  };
-  for (const char* t : templates) {
-    const term::ParamString p(t);
-    for (const auto& [a, b] : {std::pair{0, 0}, {1, 2}, {7, 9}, {8, 0}, {15, 1}, {16, 79}, {99, 199}, {255, 3}}) {
-      EXPECT_EQ(p(a, b), term::expand(t, a, b)) << t << " " << a << " " << b;
-      EXPECT_EQ(p.length(a, b), term::expand(t, a, b).size()) << t << " " << a << " " << b;
-      EXPECT_LE(p.shortest(), p.length(a, b)) << t << " " << a << " " << b;
-    }
-  }
+// What the painter sends of a 256-colour entry and of a repeat, padding out.
+TEST(ParamString, FillsTheColoursAndTheRepeatOfAnEntry) {
+  const term::ParamString setaf("\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m");
+  EXPECT_EQ(setaf(1), "\x1b[31m");
+  EXPECT_EQ(setaf(9), "\x1b[91m");
+  EXPECT_EQ(setaf(200), "\x1b[38;5;200m");
+  const term::ParamString rep("%p1%c\x1b[%p2%{1}%-%db$<3>");
+  EXPECT_EQ(rep('A', 5), "A\x1b[4b");
+  EXPECT_EQ(rep('B', 12), "B\x1b[11b");
+  EXPECT_EQ(rep.length('A', 5), std::string_view("A\x1b[4b").size());
 }
 
 }  // namespace

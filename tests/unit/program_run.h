@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tarnwick/app/testing.h"
+#include "tarnwick/app/reset_program.h"
 #include "tarnwick/app/startup.h"
 #include "scripted_display.h"
 

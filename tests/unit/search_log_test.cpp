@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "tarnwick/app/testing.h"
+#include "tarnwick/app/reset_program.h"
 #include "tarnwick/kit/window.h"
 #include "tarnwick/log/filter.h"
 #include "tarnwick/log/load_log.h"

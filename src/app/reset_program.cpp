@@ -1,4 +1,4 @@
-#include "tarnwick/app/testing.h"
+#include "tarnwick/app/reset_program.h"
 
 #include "tarnwick/kit/testing.h"
 #include "tarnwick/log/color_of_line.h"
