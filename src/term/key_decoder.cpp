@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cp437.h"
+#include "queries.h"
 #include "tarnwick/kit/keys.h"
 
 namespace term {
@@ -135,23 +136,6 @@ Shape shape_of(const std::string& seq) {
   return Shape::complete;  // Esc and one character
 }
 
-// An answer to a mode query (DECRQM): ESC [ ? mode ; value $ y.
-bool is_mode_report(const std::string& seq) {
-  return seq.size() > 5 && seq[1] == '[' && seq[2] == '?' && seq.back() == 'y' && seq[seq.size() - 2] == '$';
-}
-
-// ESC [ row ; col R. Some keys have this form too (F3 with a modifier,
-// ESC [ 1 ; 5 R), so a report is taken only while one is awaited.
-bool is_position_report(const std::string& seq) {
-  if (seq.size() < 6 || seq[1] != '[' || seq.back() != 'R') return false;
-  const std::size_t semicolon = seq.find(';');
-  if (semicolon == std::string::npos || semicolon < 3 || semicolon + 2 >= seq.size()) return false;
-  for (std::size_t i = 2; i + 1 < seq.size(); ++i) {
-    if (i != semicolon && (seq[i] < '0' || seq[i] > '9')) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<KeyString> keys_of_entry(std::span<const KeyCapability> entry) {
@@ -185,8 +169,8 @@ std::vector<KeyString> keys_of_entry(std::span<const KeyCapability> entry) {
   return keys;
 }
 
-KeyDecoder::KeyDecoder(InputEncoding encoding, std::vector<KeyString> entry_keys)
-    : encoding_(encoding), entry_keys_(std::move(entry_keys)) {}
+KeyDecoder::KeyDecoder(InputEncoding encoding, std::vector<KeyString> entry_keys, TerminalQueries* queries)
+    : encoding_(encoding), entry_keys_(std::move(entry_keys)), queries_(queries) {}
 
 const KeyString* KeyDecoder::entry_key(const std::string& bytes) const {
   for (const KeyString& k : entry_keys_) {
@@ -297,16 +281,7 @@ void KeyDecoder::sequence_byte(std::uint8_t byte) {
 
 void KeyDecoder::finish_sequence() {
   const std::string seq = std::exchange(sequence_, {});
-  if (is_mode_report(seq)) {
-    // ESC [ ? 69 ; n $ y: left and right margins (mode 69), settable when n is 1 or 2.
-    if (seq.compare(0, 6, "\x1b[?69;") == 0 && seq.size() == 9) margins_ = seq[6] == '1' || seq[6] == '2';
-    return;
-  }
-  if (awaiting_position_ && is_position_report(seq)) {
-    awaiting_position_ = false;
-    probe_ = seq == expected_position_;
-    return;
-  }
+  if (queries_ != nullptr && queries_->take(seq)) return;
   if (const KeyString* k = entry_key(seq)) emit(k->key);
   else emit(common_sequence_key(seq));
 }

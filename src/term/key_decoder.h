@@ -2,7 +2,7 @@
 // terminal's bytes one at a time, and told when a quiet time passed with
 // nothing more. Knows the key strings of the terminal's entry and those
 // that common terminals send, decodes UTF-8 or takes the eighth bit as Meta,
-// and keeps the terminal's answers to our own queries out of the keys.
+// and hands the terminal's answers to our own queries to those queries.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include "capabilities.h"
 
 namespace term {
+
+class TerminalQueries;
 
 // A key the PC keyboard has no code for here (a terminal's own function keys,
 // an escape sequence nobody knows). It equals no command key.
@@ -36,7 +38,10 @@ enum class InputEncoding {
 
 class KeyDecoder {
  public:
-  explicit KeyDecoder(InputEncoding encoding = InputEncoding::utf8, std::vector<KeyString> entry_keys = {});
+  // Every whole escape sequence goes to `queries` first, when there are
+  // any: what they take as an answer is no key.
+  explicit KeyDecoder(InputEncoding encoding = InputEncoding::utf8, std::vector<KeyString> entry_keys = {},
+                      TerminalQueries* queries = nullptr);
 
   void feed(std::uint8_t byte);
   // Nothing came for the quiet time: a sequence still open is settled, and
@@ -47,21 +52,12 @@ class KeyDecoder {
 
   // The next key decoded, oldest first.
   std::optional<std::uint16_t> next_key();
-  // What the terminal said of left and right margins, once it answered.
-  std::optional<bool> margins_answer() const { return margins_; }
-  // The next cursor position report answers a probe: the terminal does
-  // what was probed when it reports `expected` (ESC [ row ; col R).
-  void expect_position_report(std::string expected) {
-    expected_position_ = std::move(expected);
-    awaiting_position_ = true;
-  }
-  // What that report said, once it came.
-  std::optional<bool> probe_answer() const { return probe_; }
 
  private:
   void ground(std::uint8_t byte);
   void sequence_byte(std::uint8_t byte);
   void utf8_byte(std::uint8_t byte);
+  // A whole escape sequence: an answer to a query, else a key.
   void finish_sequence();
   void character(char32_t c);
   void emit(std::uint16_t key) { keys_.push_back(key); }
@@ -74,10 +70,7 @@ class KeyDecoder {
   int utf8_needed_ = 0;   // continuation bytes still to come
   int utf8_length_ = 0;
   std::deque<std::uint16_t> keys_;
-  std::optional<bool> margins_;
-  std::string expected_position_;
-  bool awaiting_position_ = false;
-  std::optional<bool> probe_;
+  TerminalQueries* queries_;
 };
 
 }  // namespace term

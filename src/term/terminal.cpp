@@ -15,6 +15,7 @@
 #include "rescue.h"
 #include "signal_pipe.h"
 #include "unfinished.h"
+#include "wait.h"
 
 namespace term {
 namespace {
@@ -29,17 +30,9 @@ namespace {
 constexpr std::chrono::microseconds QUIET{100000};
 constexpr std::chrono::microseconds NO_LIMIT{-1};
 
-// Asks whether the terminal has left and right margins (DECRQM, mode 69).
-constexpr const char* MARGINS_QUERY = "\x1b[?69$p";
-// Asks where the cursor is (a cursor position report): after the repeat probe.
-constexpr const char* POSITION_QUERY = "\x1b[6n";
-// The repeat probe: an A in the first column of the second row, repeated
-// three times. A terminal that repeats then reports column 5, one that
-// ignores the repeat column 2. The second row, because a key with a
-// modifier may send ESC [ 1 ; n R itself.
-constexpr int PROBE_ROW = 1;
-constexpr int PROBE_COUNT = 4;
-constexpr const char* PROBE_ANSWER = "\x1b[2;5R";
+// The most descriptors a key's wait watches besides the terminal's own.
+constexpr std::size_t MOST_WATCHED = 4;
+static_assert(3 + MOST_WATCHED <= MOST_AWAITED, "the signal pipe, the terminal twice and the watched");
 // Narrower than this is the PC's 40-column mode, which the picture never had.
 constexpr int NARROWEST_COLS = 41;
 
@@ -94,7 +87,10 @@ void TerminalDisplay::begin() {
   glyphs_ = &glyphs_for(codeset != nullptr ? codeset : "", line_drawing ? caps.acsc : "", built_glyphs_);
   attributes_ = std::make_unique<Attributes>(caps);
   painter_ = std::make_unique<Painter>(caps, *glyphs_, *attributes_);
-  decoder_ = KeyDecoder(glyphs_->utf8() ? InputEncoding::utf8 : InputEncoding::eight_bit, keys_of_entry(caps.keys));
+  // Answers are taken afresh each time, though the queries go out the first time only.
+  queries_.forget_answers();
+  decoder_ = KeyDecoder(glyphs_->utf8() ? InputEncoding::utf8 : InputEncoding::eight_bit, keys_of_entry(caps.keys),
+                        &queries_);
   auto_margins_off_ = caps.am && !caps.xenl && !caps.rmam.empty();
 
   // Signals watched before the size is read: a resize after the read is then
@@ -121,16 +117,7 @@ void TerminalDisplay::enter() {
   // The answers come while the opening effect pauses; nothing waits for
   // them. Sent before the first clear, so that a terminal that shows them
   // instead leaves nothing behind.
-  if (!asked_) {
-    out_ += MARGINS_QUERY;
-    if (painter_->can_repeat()) {
-      ParamString(caps.cup).append(out_, PROBE_ROW, 0);
-      ParamString(caps.rep).append(out_, 'A', PROBE_COUNT);
-      out_ += POSITION_QUERY;
-      decoder_.expect_position_report(PROBE_ANSWER);
-    }
-    asked_ = true;
-  }
+  queries_.ask(out_, caps, painter_->can_repeat());
   rescue_for_ = rescue_for();
   rescue_strings_ = leaving_strings(rescue_for_);
   rescue::arm(tty_.fd(), tty_.saved_modes(), rescue_strings_);
@@ -192,13 +179,13 @@ void TerminalDisplay::paint(const kit::Screen& s) {
     owed_ = s;
     return;
   }
-  painter_->use_repeat(decoder_.probe_answer().value_or(false));
+  painter_->use_repeat(queries_.repeats().value_or(false));
   // The target is made again from what changed since the model last shown,
   // which it brings up to date.
   make_target(target_, s, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &last_ : nullptr);
   if (!have_target_ && &s != &last_) last_ = s;
   have_target_ = true;
-  painter_->use_margins(decoder_.margins_answer().value_or(false));
+  painter_->use_margins(queries_.margins().value_or(false));
   painter_->paint(shown_, target_, out_);
   flush();
 }
@@ -344,13 +331,51 @@ std::uint16_t TerminalDisplay::wait_for_key(kit::KeyWait wait, std::span<const i
     if (const auto key = decoder_.next_key()) return *key;
     // A resize or a resume may have painted since the last wait.
     settle();
-    switch (tty_.wait(decoder_.held(wait) ? QUIET : NO_LIMIT, held_, watched)) {
-      case Tty::Event::input: read_input(); break;
-      case Tty::Event::signal: handle_signals(); break;
-      case Tty::Event::timeout: decoder_.quiet(wait); break;
-      case Tty::Event::writable: break;  // settled at the top
-      case Tty::Event::watched: return kit::WATCH_WAKE;
+    switch (await(decoder_.held(wait) ? QUIET : NO_LIMIT, watched)) {
+      case Woke::input: read_input(); break;
+      case Woke::signal: handle_signals(); break;
+      case Woke::time_limit: decoder_.quiet(wait); break;
+      case Woke::writable: break;  // settled at the top
+      case Woke::watched: return kit::WATCH_WAKE;
     }
+  }
+}
+
+TerminalDisplay::Woke TerminalDisplay::await(std::chrono::microseconds timeout, std::span<const int> watched) const {
+  // In the order they are served. Input, or a terminal that has gone (the
+  // read finds out), comes before the terminal's taking more output.
+  Awaited awaited[3 + MOST_WATCHED];
+  std::size_t count = 0;
+  const int wake = signal_pipe::wake_fd();
+  if (wake >= 0) awaited[count++] = {wake, Ready::to_read};
+  const std::size_t input = count;
+  awaited[count++] = {tty_.fd(), Ready::to_read};
+  // Only while output is held: else a terminal ready to take more would end
+  // every wait at once.
+  if (held_) awaited[count++] = {tty_.fd(), Ready::to_write};
+  const std::size_t first_watched = count;
+  for (std::size_t i = 0; i < watched.size() && i < MOST_WATCHED; ++i) awaited[count++] = {watched[i], Ready::to_read};
+  for (;;) {
+    if (signal_pipe::pending()) {
+      signal_pipe::drain();
+      return Woke::signal;
+    }
+    const Woken woken = wait_for({awaited, count}, timeout);
+    if (woken.by == Woken::By::interrupted) continue;  // the flags say whether it was ours
+    if (woken.by == Woken::By::time_limit) return Woke::time_limit;
+    if (woken.by == Woken::By::failure) return Woke::input;  // let the read find out what is wrong
+    if (woken.index < input) {
+      // The handler sets its flag before it writes the byte, so the flags
+      // say what the bytes meant. A byte left from a signal whose flag was
+      // already taken (one that came while the last was handled) is stale:
+      // were it left in the pipe, every poll would wake for it at once and
+      // the terminal's input would never be read again.
+      signal_pipe::drain();
+      continue;
+    }
+    if (woken.index == input) return Woke::input;
+    if (woken.index < first_watched) return Woke::writable;
+    return Woke::watched;
   }
 }
 
@@ -369,12 +394,12 @@ void TerminalDisplay::pause_step(int step, int step_ms) {
     const Pacer::Time left = deadline - monotonic_now();
     if (left.count() <= 0) return;
     settle();
-    switch (tty_.wait(std::chrono::ceil<std::chrono::microseconds>(left), held_)) {
-      case Tty::Event::input: read_input(); break;
-      case Tty::Event::signal: handle_signals(); break;
-      case Tty::Event::timeout: return;
-      case Tty::Event::writable: break;  // settled at the top
-      case Tty::Event::watched: break;    // nothing is watched here
+    switch (await(std::chrono::ceil<std::chrono::microseconds>(left))) {
+      case Woke::input: read_input(); break;
+      case Woke::signal: handle_signals(); break;
+      case Woke::time_limit: return;
+      case Woke::writable: break;  // settled at the top
+      case Woke::watched: break;   // nothing is watched here
     }
   }
 }

@@ -2,6 +2,7 @@
 // its terminfo entry, and reads the terminal's keys as PC key codes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "key_decoder.h"
 #include "pacer.h"
 #include "painter.h"
+#include "queries.h"
 #include "shown.h"
 #include "tty.h"
 
@@ -75,6 +77,12 @@ class TerminalDisplay final : public kit::Display {
   [[noreturn]] void hang_up();
   // The wait of next_key, watching `watched` too: the key, or WATCH_WAKE.
   std::uint16_t wait_for_key(kit::KeyWait wait, std::span<const int> watched);
+  // What ended a wait on the terminal.
+  enum class Woke { input, signal, time_limit, writable, watched };
+  // Waits at most `timeout` (negative: no limit) for input, a signal or one
+  // of `watched` readable; while output is held, for the terminal to take
+  // more too. A signal comes first, then input.
+  Woke await(std::chrono::microseconds timeout, std::span<const int> watched = {}) const;
 
   Tty tty_;
   std::optional<Capabilities> caps_;
@@ -82,11 +90,11 @@ class TerminalDisplay final : public kit::Display {
   const GlyphTable* glyphs_ = nullptr;
   std::unique_ptr<Attributes> attributes_;
   std::unique_ptr<Painter> painter_;
-  KeyDecoder decoder_;
+  TerminalQueries queries_;
+  KeyDecoder decoder_;  // hands the answers to queries_
   Pacer pacer_;
   Shown shown_;
   bool begun_ = false;
-  bool asked_ = false;  // the margins query and the repeat probe sent
   bool auto_margins_off_ = false;  // rmam sent: the entry wraps at once otherwise
   // What is to go to the terminal, from its first byte: of that, sent_
   // bytes are written; while held_, the terminal has not taken the rest.

@@ -5,10 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-
-#include "signal_pipe.h"
 
 namespace term {
 
@@ -68,41 +65,6 @@ long Tty::write_some(std::string_view bytes) const {
 void Tty::wait_writable() const {
   pollfd pfd{fd_, POLLOUT, 0};
   while (poll(&pfd, 1, -1) < 0 && errno == EINTR) {
-  }
-}
-
-Tty::Event Tty::wait(std::chrono::microseconds timeout, bool writable, std::span<const int> watched) const {
-  const int wake = signal_pipe::wake_fd();
-  pollfd fds[2 + MOST_WATCHED] = {{fd_, static_cast<short>(writable ? POLLIN | POLLOUT : POLLIN), 0}, {wake, POLLIN, 0}};
-  const std::size_t extra = std::min(watched.size(), MOST_WATCHED);
-  for (std::size_t i = 0; i < extra; ++i) fds[2 + i] = {watched[i], POLLIN, 0};
-  // With no signal pipe its place is left to a descriptor that is never ready.
-  if (wake < 0) fds[1].fd = -1;
-  const nfds_t count = 2 + extra;
-  // To the microsecond: the pauses of the opening effect are this wait.
-  const timespec limit{static_cast<time_t>(timeout.count() / 1000000), static_cast<long>(timeout.count() % 1000000) * 1000};
-  for (;;) {
-    if (signal_pipe::pending()) {
-      signal_pipe::drain();
-      return Event::signal;
-    }
-    const int n = ppoll(fds, count, timeout.count() < 0 ? nullptr : &limit, nullptr);
-    if (n < 0 && errno == EINTR) continue;  // the flags say whether it was ours
-    if (n == 0) return Event::timeout;
-    if (n < 0) return Event::input;  // let the read find out what is wrong
-    if ((fds[1].revents & POLLIN) != 0) {
-      // The handler sets its flag before it writes the byte, so the flags
-      // say what the bytes meant. A byte left from a signal whose flag was
-      // already taken (one that came while the last was handled) is stale:
-      // were it left in the pipe, every poll would wake for it at once and
-      // the terminal's input would never be read again.
-      signal_pipe::drain();
-      continue;
-    }
-    // Input, or a terminal that has gone (the read finds out), comes first.
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) return Event::input;
-    if ((fds[0].revents & POLLOUT) != 0) return Event::writable;
-    return Event::watched;
   }
 }
 

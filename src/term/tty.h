@@ -4,10 +4,8 @@
 
 #include <termios.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 namespace term {
@@ -41,16 +39,8 @@ class Tty {
   // Until the terminal takes more, or says it has gone.
   void wait_writable() const;
 
-  enum class Event { input, signal, timeout, writable, watched };
-  // Waits for input, a signal of the signal pipe or one of the `watched`
-  // descriptors readable (at most MOST_WATCHED of them), at most `timeout`
-  // (negative: no limit), and says which came; with `writable`, also for
-  // the terminal to take more output. Input comes first.
-  static constexpr std::size_t MOST_WATCHED = 4;
-  Event wait(std::chrono::microseconds timeout, bool writable = false, std::span<const int> watched = {}) const;
   // What is there to read; 0 when the terminal has gone (end of file, I/O error).
   std::size_t read(std::uint8_t* buffer, std::size_t size) const;
-
 
  private:
   int fd_ = -1;

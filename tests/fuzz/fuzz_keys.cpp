@@ -1,7 +1,8 @@
-// Fuzz target: terminal bytes through the key decoder, in memory. The first
-// byte chooses the input encoding, whether the terminal's entry has key
-// strings of its own, how the keys are waited for, and how often a quiet
-// time passes between bytes; the rest is what the terminal sends.
+// Fuzz target: terminal bytes through the key decoder, which hands the
+// answers to the queries on, in memory. The first byte chooses the input
+// encoding, whether the terminal's entry has key strings of its own, how the
+// keys are waited for, and how often a quiet time passes between bytes; the
+// rest is what the terminal sends.
 //
 // Checked on every input: each key takes at least one byte; once a quiet time
 // has passed while any key will do, nothing is held; the terminal's answer
@@ -15,6 +16,7 @@
 
 #include "tarnwick/kit/keys.h"
 #include "key_decoder.h"
+#include "queries.h"
 
 namespace {
 
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<term::KeyString> with_entry = entry_keys();
 
   const auto encoding = (flags & 1) != 0 ? term::InputEncoding::eight_bit : term::InputEncoding::utf8;
-  term::KeyDecoder decoder(encoding, (flags & 2) != 0 ? with_entry : std::vector<term::KeyString>{});
+  term::TerminalQueries queries;
+  term::KeyDecoder decoder(encoding, (flags & 2) != 0 ? with_entry : std::vector<term::KeyString>{}, &queries);
   const kit::KeyWait wait = (flags & 4) != 0 ? kit::KeyWait::any : kit::KeyWait::command;
   const std::size_t quiet_every = flags >> 3;  // 0: no quiet time before the end
 
@@ -69,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The terminal's answer to the margins query, after any input, is no key.
   for (const char byte : std::string_view("\x1b[?69;2$y")) decoder.feed(static_cast<std::uint8_t>(byte));
   check(take_keys(decoder) == 0);
-  check(decoder.margins_answer() == true);
+  check(queries.margins() == true);
 
   // And the decoder is back in step: a Down arrow is Down, in either form.
   for (const std::string_view down : {std::string_view("\x1b[B"), std::string_view("\x1bOB")}) {

@@ -130,12 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"over_long_csi", {{"\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15~x"}}, {OTHER_KEY, LETTER_X}},
         // A control byte breaks a sequence off and is read as itself.
         Case{"broken_sequence", {{"\033[1\r"}}, {0x1C0D}},
-        Case{"sequences_in_a_row", {{"\033[A\033[6~x"}}, {kit::PC_UP, kit::PC_PGDN, 0x2D78}},
-        // The terminal's answer to the margins query is never a key, whenever it comes.
-        Case{"margins_answer", {{"\033[?69;2$y"}}, {}},
-        Case{"answer_between_keys", {{"\033[B\033[?69;0$y\033[B"}}, {kit::PC_DOWN, kit::PC_DOWN}},
-        Case{"answer_in_pieces", {{"\033[?6"}, {"9;1$"}, {"y"}, {"x"}}, {LETTER_X}},
-        Case{"answer_in_help", {{"\033[?69;2$y"}, quiet()}, {}, InputEncoding::utf8, ANY}),
+        Case{"sequences_in_a_row", {{"\033[A\033[6~x"}}, {kit::PC_UP, kit::PC_PGDN, 0x2D78}}),
     [](const testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.name); });
 
 TEST(KeyDecoder, NothingComesOutBeforeTheLastByteOfASequence) {
@@ -156,47 +151,6 @@ TEST(KeyDecoder, ALoneEscIsHeldWithoutTimeInTheViewOnly) {
   decoder.feed(0x1B);
   EXPECT_FALSE(decoder.held(KeyWait::command)) << "the view waits for the next key, not for a time";
   EXPECT_TRUE(decoder.held(KeyWait::any));
-}
-
-TEST(KeyDecoder, TheMarginsAnswerIsKept) {
-  const struct {
-    const char* answer;
-    std::optional<bool> margins;
-  } cases[] = {
-      {"\033[?69;1$y", true}, {"\033[?69;2$y", true}, {"\033[?69;0$y", false}, {"\033[?69;4$y", false},
-      {"\033[?6;2$y", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    KeyDecoder decoder;
-    for (unsigned char byte : std::string(c.answer)) decoder.feed(byte);
-    EXPECT_EQ(decoder.margins_answer(), c.margins) << c.answer + 1;
-  }
-}
-
-TEST(KeyDecoder, APositionReportAnswersTheProbeOnlyWhileOneIsAwaited) {
-  const struct {
-    const char* what;
-    bool awaited;
-    const char* bytes;
-    std::optional<bool> answer;
-    std::size_t keys;
-  } cases[] = {
-      {"the column a repeat reaches", true, "\033[2;5R", true, 0},
-      {"the column an ignored repeat leaves", true, "\033[2;2R", false, 0},
-      // Ctrl-F3 has the form of a report; unawaited it stays a key.
-      {"a key of that form, no probe", false, "\033[1;5R", std::nullopt, 1},
-      {"only the first report answers", true, "\033[2;2R\033[2;5R", false, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    KeyDecoder decoder;
-    if (c.awaited) decoder.expect_position_report("\033[2;5R");
-    for (unsigned char byte : std::string(c.bytes)) decoder.feed(byte);
-    EXPECT_EQ(decoder.probe_answer(), c.answer);
-    std::size_t keys = 0;
-    while (decoder.next_key()) ++keys;
-    EXPECT_EQ(keys, c.keys);
-  }
 }
 
 TEST(KeyDecoder, TheEntrysKeyStringsComeFirst) {
