@@ -55,12 +55,11 @@ void draw_rect(const Rect& r, int style, std::uint8_t border_attr, std::uint8_t 
   }
   // Every rectangle drawn lies inside the window's, on the screen.
   const int width = inner.right - inner.left + 1;
-  if (width <= 0) return;
-  // One row made, then copied to the others whole.
-  Cell blank_row[SCREEN_COLS];
-  std::fill_n(blank_row, width, Cell{' ', interior_attr});
-  for (int row = inner.top; row <= inner.bottom; ++row)
-    std::memcpy(&s.at(row, inner.left), blank_row, static_cast<std::size_t>(width) * sizeof(Cell));
+  if (width <= 0 || inner.top > inner.bottom) return;
+  // The first row made, then copied to the others whole.
+  const Cell* first = std::fill_n(&s.at(inner.top, inner.left), width, Cell{' ', interior_attr}) - width;
+  for (int row = inner.top + 1; row <= inner.bottom; ++row)
+    std::memcpy(&s.at(row, inner.left), first, static_cast<std::size_t>(width) * sizeof(Cell));
 }
 
 }  // namespace

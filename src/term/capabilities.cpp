@@ -16,6 +16,10 @@
 #include <term.h>
 #undef term
 
+// The terminfo library's switch for the capabilities an entry defines beyond
+// the standard ones; curses.h declares it, which would bring curses' macros.
+extern "C" int use_extended_names(bool enable);
+
 namespace term {
 namespace {
 
@@ -69,6 +73,9 @@ bool entry_file_exists(const char* name) {
 EntryLoad load_entry(int fd) {
   int error = 0;  // with somewhere to put the error, setupterm prints nothing
   errno = 0;
+  // Only the standard capabilities are read (by their fields, below), so
+  // those an entry adds of its own are neither parsed nor copied.
+  use_extended_names(false);
   if (setupterm(nullptr, fd, &error) == 0) return EntryLoad::loaded;
   if (errno == ENOMEM) return EntryLoad::no_memory;
   // What stood in the way is found out here: setupterm's error is 0 alike

@@ -453,8 +453,16 @@ void TerminalDisplay::end() {
 }
 
 kit::Display& terminal_display() {
-  static TerminalDisplay display;
-  return display;
+  // Never destroyed: every end of the run gives the terminal back through
+  // end() before the process exits, and freeing the presenter's tables then
+  // would only cost time. In static storage, so that no allocation can fail.
+  union Storage {
+    TerminalDisplay display;
+    Storage() : display() {}
+    ~Storage() {}
+  };
+  static Storage storage;
+  return storage.display;
 }
 
 }  // namespace term
