@@ -7,17 +7,17 @@ constexpr int MAX_REPEATS = 8;  // of a one-cell move, or of cells sent again
 
 // Relative moves between rows stay inside or outside the scroll region
 // together: crossing its edge they would stop there, or scroll it.
-bool rows_move_freely(const Shown& shown, int from, int to) {
-  const Span& r = shown.region;
+inline bool rows_move_freely(const Shown& shown, Row from, Row to) {
+  const Span<Row>& r = shown.region;
   if (!r.set()) return true;
   return (r.contains(from) && r.contains(to)) || (from < r.first && to < r.first) ||
          (from > r.last && to > r.last);
 }
 
 // The same for columns and the left and right margins.
-bool cols_move_freely(const Shown& shown, int from, int to) {
+inline bool cols_move_freely(const Shown& shown, Col from, Col to) {
   if (!shown.margin_mode) return true;
-  const Span& m = shown.margins;
+  const Span<Col>& m = shown.margins;
   return (m.contains(from) && m.contains(to)) || (from < m.first && to < m.first) ||
          (from > m.last && to > m.last);
 }
@@ -32,12 +32,12 @@ bool cols_move_freely(const Shown& shown, int from, int to) {
       cuu_(caps.cuu), home_(caps.home), cr_(caps.cr), cub1_(caps.cub1), cuf1_(caps.cuf1),
       cud1_(caps.cud1), cuu1_(caps.cuu1) {}
 
-inline std::size_t Mover::resend_cost(const Shown& shown, int row, int from, int to) const {
+inline std::size_t Mover::resend_cost(const Shown& shown, Row row, Col from, Col to) const {
   if (to - from > MAX_REPEATS || shown.pen == UNKNOWN_LOOK || shown.line_drawing < 0) return NO_WAY;
   // A character in the right margin's column would wrap.
   if (shown.margin_mode && from <= shown.margins.last && to > shown.margins.last) return NO_WAY;
   std::size_t cost = 0;
-  for (int col = from; col < to; ++col) {
+  for (Col col = from; col < to; ++col) {
     const ShownCell& cell = shown.at(row, col);
     if (cell.look != shown.pen) return NO_WAY;
     const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
@@ -56,58 +56,58 @@ Mover::Step Mover::relative(const ParamString& param, Way param_way, const std::
   return best;
 }
 
-[[gnu::cold]] void Mover::refit(int rows, int cols) {
+[[gnu::cold]] void Mover::refit(Row rows, Col cols) {
   rows_ = rows;
   cols_ = cols;
-  const auto r = static_cast<std::size_t>(rows), c = static_cast<std::size_t>(cols);
+  const auto r = static_cast<std::size_t>(rows.n), c = static_cast<std::size_t>(cols.n);
   forward_.assign(c, Step{});
   back_.assign(c, Step{});
   to_col_.assign(c, NO_WAY);
-  for (int n = 1; n < cols; ++n) {
+  for (int n = 1; n < cols.n; ++n) {
     forward_[static_cast<std::size_t>(n)] = relative(cuf_, Way::param_forward, cuf1_, Way::repeat_forward, n);
     back_[static_cast<std::size_t>(n)] = relative(cub_, Way::param_back, cub1_, Way::repeat_back, n);
   }
   down_.assign(r, Step{});
   up_.assign(r, Step{});
   to_row_.assign(r, NO_WAY);
-  for (int n = 1; n < rows; ++n) {
+  for (int n = 1; n < rows.n; ++n) {
     down_[static_cast<std::size_t>(n)] = relative(cud_, Way::param_forward, cud1_, Way::repeat_forward, n);
     up_[static_cast<std::size_t>(n)] = relative(cuu_, Way::param_back, cuu1_, Way::repeat_back, n);
   }
   if (!hpa_.empty()) {
-    for (int n = 0; n < cols; ++n) to_col_[static_cast<std::size_t>(n)] = hpa_.length(n);
+    for (int n = 0; n < cols.n; ++n) to_col_[static_cast<std::size_t>(n)] = hpa_.length(n);
   }
   if (!vpa_.empty()) {
-    for (int n = 0; n < rows; ++n) to_row_[static_cast<std::size_t>(n)] = vpa_.length(n);
+    for (int n = 0; n < rows.n; ++n) to_row_[static_cast<std::size_t>(n)] = vpa_.length(n);
   }
   down_one_.clear();
   back_one_.clear();
-  if (rows > 1) emit_vertical(down_one_, 0, 1, down_[1]);
-  if (cols > 1) emit_horizontal(back_one_, Shown{}, 0, 1, 0, back_[1]);
+  if (rows.n > 1) emit_vertical(down_one_, Row{0}, Row{1}, down_[1]);
+  if (cols.n > 1) emit_horizontal(back_one_, Shown{}, Row{0}, Col{1}, Col{0}, back_[1]);
 }
 
 // One row down, in the same column or one back: the sides of a box, a column
 // of single cells. Where the relative step is sure to be what plan() picks
 // (cheaper than the absolute moves, and no carriage return can beat it), it
 // is sent without weighing every way.
-bool Mover::step_down(std::string& out, const Shown& shown, int row, int col) const {
+bool Mover::step_down(std::string& out, const Shown& shown, Row row, Col col) const {
   const CursorPlace& at = shown.cursor;
   if (!at.known || at.wrap_held || row != at.row + 1) return false;
   const int back = at.col - col;
   if (back != 0 && back != 1) return false;
   const Step& down = down_[1];
   if (down.cost >= NO_WAY || !rows_move_freely(shown, at.row, row)) return false;
-  if (!vpa_.empty() && down.cost >= to_row_[static_cast<std::size_t>(row)]) return false;
+  if (!vpa_.empty() && down.cost >= to_row_[static_cast<std::size_t>(row.n)]) return false;
   std::size_t across = 0;
   if (back == 1) {
     across = back_[1].cost;
     if (across >= NO_WAY || !cols_move_freely(shown, at.col, col)) return false;
-    if (!hpa_.empty() && across >= to_col_[static_cast<std::size_t>(col)]) return false;
+    if (!hpa_.empty() && across >= to_col_[static_cast<std::size_t>(col.n)]) return false;
   }
   const bool cr_usable = !cr_.empty() && !shown.margin_mode;
   if (cr_usable && cr_.size() < across) return false;
   const std::size_t cost = down.cost + across;
-  if (!cup_.empty() && cost >= cup_.shortest() && cost >= cup_.length(row, col)) return false;
+  if (!cup_.empty() && cost >= cup_.shortest() && cost >= cup_.length(row.n, col.n)) return false;
   if (cost == 0) return true;
   // Most often a line feed alone.
   if (down_one_.size() == 1) out.push_back(down_one_[0]);
@@ -116,10 +116,10 @@ bool Mover::step_down(std::string& out, const Shown& shown, int row, int col) co
   return true;
 }
 
-inline Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int to) const {
+inline Mover::Step Mover::horizontal(const Shown& shown, Row row, Col from, Col to) const {
   if (from == to) return {Way::stay, 0};
   Step best;
-  if (!hpa_.empty()) best = {Way::absolute, to_col_[static_cast<std::size_t>(to)]};
+  if (!hpa_.empty()) best = {Way::absolute, to_col_[static_cast<std::size_t>(to.n)]};
   if (cols_move_freely(shown, from, to)) {
     if (to > from) {
       const Step& step = forward_[static_cast<std::size_t>(to - from)];
@@ -134,10 +134,10 @@ inline Mover::Step Mover::horizontal(const Shown& shown, int row, int from, int 
   return best;
 }
 
-inline Mover::Step Mover::vertical(const Shown& shown, int from, int to) const {
+inline Mover::Step Mover::vertical(const Shown& shown, Row from, Row to) const {
   if (from == to) return {Way::stay, 0};
   Step best;
-  if (!vpa_.empty()) best = {Way::absolute, to_row_[static_cast<std::size_t>(to)]};
+  if (!vpa_.empty()) best = {Way::absolute, to_row_[static_cast<std::size_t>(to.n)]};
   if (rows_move_freely(shown, from, to)) {
     const Step& step = to > from ? down_[static_cast<std::size_t>(to - from)] : up_[static_cast<std::size_t>(from - to)];
     if (step.cost < best.cost) best = step;
@@ -145,7 +145,7 @@ inline Mover::Step Mover::vertical(const Shown& shown, int from, int to) const {
   return best;
 }
 
-Mover::Plan Mover::plan(const Shown& shown, int row, int col) const {
+Mover::Plan Mover::plan(const Shown& shown, Row row, Col col) const {
   const CursorPlace& at = shown.cursor;
   Plan best;
   if (at.known && !at.wrap_held && at.row == row && at.col == col) {
@@ -155,9 +155,9 @@ Mover::Plan Mover::plan(const Shown& shown, int row, int col) const {
   }
   if (!cup_.empty()) {
     best.cup = true;
-    best.cost = cup_.length(row, col);
+    best.cost = cup_.length(row.n, col.n);
   }
-  if (row == 0 && col == 0 && !home_.empty() && home_.size() < best.cost) {
+  if (row == Row{0} && col == Col{0} && !home_.empty() && home_.size() < best.cost) {
     best = Plan{};
     best.home = true;
     best.cost = home_.size();
@@ -175,29 +175,29 @@ Mover::Plan Mover::plan(const Shown& shown, int row, int col) const {
   Step from_start;
   bool from_start_known = false;
   const auto along_from_start = [&] {
-    if (!from_start_known) from_start = horizontal(shown, row, 0, col);
+    if (!from_start_known) from_start = horizontal(shown, row, Col{0}, col);
     from_start_known = true;
     return from_start;
   };
   if (!at.wrap_held) {
     Step across = horizontal(shown, row, at.col, col);
     // Back along the row, a carriage return may come first.
-    if (cr_usable && at.col != 0 && col < at.col) {
+    if (cr_usable && at.col != Col{0} && col < at.col) {
       const std::size_t via_cr = cr_.size() + along_from_start().cost;
       if (via_cr < across.cost) across = {Way::via_cr, via_cr};
     }
     offer(false, across);
   }
-  if (cr_usable && (at.wrap_held || (at.col != 0 && at.row != row))) offer(true, along_from_start());
+  if (cr_usable && (at.wrap_held || (at.col != Col{0} && at.row != row))) offer(true, along_from_start());
   return best;
 }
 
-void Mover::emit_horizontal(std::string& out, const Shown& shown, int row, int from, int to, Step step) const {
+void Mover::emit_horizontal(std::string& out, const Shown& shown, Row row, Col from, Col to, Step step) const {
   const int n = to > from ? to - from : from - to;
   switch (step.way) {
     case Way::none:
     case Way::stay: return;
-    case Way::absolute: hpa_.append(out, to); return;
+    case Way::absolute: hpa_.append(out, to.n); return;
     case Way::param_forward: cuf_.append(out, n); return;
     case Way::param_back: cub_.append(out, n); return;
     case Way::repeat_forward:
@@ -207,19 +207,19 @@ void Mover::emit_horizontal(std::string& out, const Shown& shown, int row, int f
       for (int i = 0; i < n; ++i) out += cub1_;
       return;
     case Way::resend:
-      for (int c = from; c < to; ++c) out += glyphs_[static_cast<std::uint8_t>(shown.at(row, c).glyph)].text();
+      for (Col c = from; c < to; ++c) out += glyphs_[static_cast<std::uint8_t>(shown.at(row, c).glyph)].text();
       return;
     case Way::via_cr:
       out += cr_;
-      emit_horizontal(out, shown, row, 0, to, horizontal(shown, row, 0, to));
+      emit_horizontal(out, shown, row, Col{0}, to, horizontal(shown, row, Col{0}, to));
       return;
   }
 }
 
-void Mover::emit_vertical(std::string& out, int from, int to, Step step) const {
+void Mover::emit_vertical(std::string& out, Row from, Row to, Step step) const {
   const int n = to > from ? to - from : from - to;
   switch (step.way) {
-    case Way::absolute: vpa_.append(out, to); return;
+    case Way::absolute: vpa_.append(out, to.n); return;
     case Way::param_forward: cud_.append(out, n); return;
     case Way::param_back: cuu_.append(out, n); return;
     case Way::repeat_forward:
@@ -232,7 +232,7 @@ void Mover::emit_vertical(std::string& out, int from, int to, Step step) const {
   }
 }
 
-void Mover::move(std::string& out, Shown& shown, int row, int col) {
+void Mover::move(std::string& out, Shown& shown, Row row, Col col) {
   fit(shown.rows, shown.cols);
   if (step_down(out, shown, row, col)) {
     shown.cursor = {row, col, true, false};
@@ -240,14 +240,14 @@ void Mover::move(std::string& out, Shown& shown, int row, int col) {
   }
   const Plan p = plan(shown, row, col);
   if (p.cup) {
-    cup_.append(out, row, col);
+    cup_.append(out, row.n, col.n);
   } else if (p.home) {
     out += home_;
   } else if (p.cost > 0 && p.cost < NO_WAY) {
     const CursorPlace& at = shown.cursor;
     if (p.carriage_return) out += cr_;
     emit_vertical(out, at.row, row, p.vertical);
-    emit_horizontal(out, shown, row, p.carriage_return ? 0 : at.col, col, p.horizontal);
+    emit_horizontal(out, shown, row, p.carriage_return ? Col{0} : at.col, col, p.horizontal);
   }
   shown.cursor = {row, col, true, false};
 }

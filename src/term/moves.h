@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capabilities.h"
+#include "coords.h"
 #include "glyphs.h"
 #include "parameters.h"
 #include "shown.h"
@@ -15,10 +16,11 @@ namespace term {
 
 class Mover {
  public:
+  // Takes the moves from the terminal's entry.
   Mover(const Capabilities& caps, const GlyphTable& glyphs);
 
   // Appends the move and notes the cursor's new place in `shown`.
-  void move(std::string& out, Shown& shown, int row, int col);
+  void move(std::string& out, Shown& shown, Row row, Col col);
 
  private:
   // One way along a row or a column, and what it costs.
@@ -37,29 +39,34 @@ class Mover {
 
   // The costs of the moves that depend on the distance or the place alone,
   // worked out once for the terminal's size.
-  void fit(int rows, int cols) {
+  void fit(Row rows, Col cols) {
     if (rows != rows_ || cols != cols_) refit(rows, cols);
   }
-  void refit(int rows, int cols);
+  void refit(Row rows, Col cols);
+  // The cheaper of a parameter string and `n` one-cell steps, to go `n` cells.
   Step relative(const ParamString& param, Way param_way, const std::string& one, Way one_way, int n) const;
 
-  Plan plan(const Shown& shown, int row, int col) const;
+  // The cheapest move there.
+  Plan plan(const Shown& shown, Row row, Col col) const;
   // Sends the commonest move, one row down, where its way is plain; false to plan it.
-  bool step_down(std::string& out, const Shown& shown, int row, int col) const;
-  // Along the row without a carriage return.
-  Step horizontal(const Shown& shown, int row, int from, int to) const;
-  Step vertical(const Shown& shown, int from, int to) const;
+  bool step_down(std::string& out, const Shown& shown, Row row, Col col) const;
+  // The cheapest way along `row` without a carriage return.
+  Step horizontal(const Shown& shown, Row row, Col from, Col to) const;
+  // The cheapest way up or down the column.
+  Step vertical(const Shown& shown, Row from, Row to) const;
   // The bytes of the record's cells of `row` from `from` up to `to`, sent again
   // with the pen as it is; NO_WAY when that would change them.
-  std::size_t resend_cost(const Shown& shown, int row, int from, int to) const;
-  void emit_horizontal(std::string& out, const Shown& shown, int row, int from, int to, Step step) const;
-  void emit_vertical(std::string& out, int from, int to, Step step) const;
+  std::size_t resend_cost(const Shown& shown, Row row, Col from, Col to) const;
+  // Appends the bytes of a step planned along a row, or up or down a column.
+  void emit_horizontal(std::string& out, const Shown& shown, Row row, Col from, Col to, Step step) const;
+  void emit_vertical(std::string& out, Row from, Row to, Step step) const;
 
   const GlyphTable& glyphs_;
   ParamString cup_, hpa_, vpa_, cub_, cuf_, cud_, cuu_;
   std::string home_, cr_, cub1_, cuf1_, cud1_, cuu1_;
 
-  int rows_ = -1, cols_ = -1;
+  Row rows_{-1};
+  Col cols_{-1};
   // By distance: the cheapest relative step each way, where the way is free.
   std::vector<Step> forward_, back_, down_, up_;
   // By place: an absolute move to that column or row.

@@ -18,20 +18,21 @@ constexpr std::size_t FEW_RUNS = 16;
 const std::string MARGIN_MODE_ON = "\x1b[?69h";
 const std::string MARGIN_MODE_OFF = "\x1b[?69l";
 
-std::string margins_string(int left, int right) {
-  return "\x1b[" + std::to_string(left + 1) + ";" + std::to_string(right + 1) + "s";
+// What sets the left and right margins (DECSLRM).
+std::string margins_string(Span<Col> margins) {
+  return "\x1b[" + std::to_string(margins.first.n + 1) + ";" + std::to_string(margins.last.n + 1) + "s";
 }
 
 // The first column from `col` on where the row of the target and the record differ; `end` if none.
-inline int first_difference(const Target& target, const Shown& shown, int row, int col, int end) {
+inline Col first_difference(const Target& target, const Shown& shown, Row row, Col col, Col end) {
   const ShownCell* want = target.row_start(row);
   const ShownCell* have = shown.row_start(row);
-  while (col < end && want[col] == have[col]) ++col;
+  // Most often nothing differs from there on: one memcmp says so.
+  const auto bytes = static_cast<std::size_t>(end - col) * sizeof(ShownCell);
+  if (col >= end || std::memcmp(want + col.n, have + col.n, bytes) == 0) return end;
+  while (want[col.n] == have[col.n]) ++col;
   return col;
 }
-
-// Four cells alike, as bytes.
-inline bool same_four(const ShownCell* a, const ShownCell* b) { return std::memcmp(a, b, 4 * sizeof(ShownCell)) == 0; }
 
 }  // namespace
 
@@ -41,20 +42,31 @@ inline void Painter::paint_runs(Shown& shown, const Target& target, const std::v
   for (const Run& run : runs) paint_run(shown, target, run, out);
 }
 
-inline void Painter::visit_all() { std::fill(visit_.begin(), visit_.end(), Span{0, cols_ - 1}); }
+inline void Painter::visit_all() { std::fill(visit_.begin(), visit_.end(), Span<Col>{Col{0}, cols_ - 1}); }
 
-inline int Painter::same_to_end(const Target& target, int row) {
-  const int from = same_to_end_[static_cast<std::size_t>(row)];
-  return from >= 0 ? from : find_same_to_end(target, row);
+inline Col Painter::same_to_end(const Target& target, Row row) {
+  const Col from = same_to_end_[static_cast<std::size_t>(row.n)];
+  return from.n >= 0 ? from : find_same_to_end(target, row);
 }
 
 inline void Painter::set_pen(Shown& shown, Look look, std::string& out) const {
   if (shown.pen != look) change_pen(shown, look, out);
 }
 
-inline void Painter::move(Shown& shown, int row, int col, std::string& out) {
+inline void Painter::move(Shown& shown, Row row, Col col, std::string& out) {
   const CursorPlace& at = shown.cursor;
   if (!at.known || at.wrap_held || at.row != row || at.col != col) move_away(shown, row, col, out);
+}
+
+inline void Painter::advance(Shown& shown, Row row, Col col) const {
+  if (shown.margin_mode && col == shown.margins.last) {
+    shown.cursor.known = false;  // it would go on at the left margin of the next row
+  } else if (col == shown.cols - 1) {
+    if (wraps_at_once_) shown.cursor.known = false;
+    else shown.cursor = {row, col, true, true};
+  } else {
+    shown.cursor = {row, col + 1, true, false};
+  }
 }
 
 inline bool Painter::is_blank(std::uint16_t glyph) const { return glyph == blank_; }
@@ -127,7 +139,7 @@ Look Painter::erased_look(Look pen) const {
 
 [[gnu::cold]] const std::string& Painter::make_erase_cells(int count) {
   const auto index = static_cast<std::size_t>(count);
-  if (erases_.size() <= index) erases_.resize(std::max<std::size_t>(index + 1, static_cast<std::size_t>(cols_) + 1));
+  if (erases_.size() <= index) erases_.resize(std::max<std::size_t>(index + 1, static_cast<std::size_t>(cols_.n) + 1));
   std::string& erase = erases_[index];
   if (erase.empty()) ech_.append(erase, count);
   return erase;
@@ -147,25 +159,13 @@ void Painter::set_line_drawing(Shown& shown, bool on, std::string& out) const {
   shown.line_drawing = on ? 1 : 0;
 }
 
-void Painter::move_away(Shown& shown, int row, int col, std::string& out) {
+void Painter::move_away(Shown& shown, Row row, Col col, std::string& out) {
   // Some terminals cannot move with attributes set.
   if (!msgr_ && shown.pen != DEFAULT_LOOK) set_pen(shown, DEFAULT_LOOK, out);
   mover_.move(out, shown, row, col);
 }
 
-void Painter::advance(Shown& shown, int row, int col) const {
-  if (shown.margin_mode && col == shown.margins.last) {
-    shown.cursor.known = false;  // it would go on at the left margin of the next row
-  } else if (col == shown.cols - 1) {
-    if (wraps_at_once_) shown.cursor.known = false;
-    else shown.cursor = {row, col, true, true};
-  } else {
-    shown.cursor = {row, col + 1, true, false};
-  }
-}
-
-Look Painter::most_common_blank(const Target& target, int row_from, int row_to, int col_from,
-                                int col_to) const {
+Look Painter::most_common_blank(const Target& target, Span<Row> rows, Span<Col> cols) const {
   // The first sixteen looks of blanks met, each counted; the most, the first met of equals.
   constexpr std::size_t LOOKS = 16;
   std::array<Look, LOOKS> looks{};
@@ -173,9 +173,9 @@ Look Painter::most_common_blank(const Target& target, int row_from, int row_to, 
   std::size_t used = 0;
   Look last = UNKNOWN_LOOK;
   std::size_t last_index = LOOKS;
-  for (int r = row_from; r <= row_to; ++r) {
+  for (Row r = rows.first; r <= rows.last; ++r) {
     const ShownCell* cells = target.row_start(r);
-    for (int c = col_from; c <= col_to; ++c) {
+    for (int c = cols.first.n; c <= cols.last.n; ++c) {
       const ShownCell& cell = cells[c];
       if (!is_blank(cell.glyph)) continue;
       if (cell.look != last || last_index == LOOKS) {
@@ -202,10 +202,10 @@ Look Painter::most_common_blank(const Target& target, int row_from, int row_to, 
   return best;
 }
 
-std::string Painter::unset_regions(bool margin_mode, bool region, int rows) const {
+std::string Painter::unset_regions(bool margin_mode, bool region, Row rows) const {
   std::string out;
   if (margin_mode) out += MARGIN_MODE_OFF;
-  if (region && !csr_.empty()) out += csr_(0, rows - 1);
+  if (region && !csr_.empty()) out += csr_(0, rows.n - 1);
   return out;
 }
 
@@ -214,7 +214,7 @@ void Painter::clear(Shown& shown, const Target& target, std::string& out) {
   // With back-colour erase the clear can leave the commonest blank behind.
   Look fill = DEFAULT_LOOK;
   if (bce_) {
-    const Look common = most_common_blank(target, 0, target.rows - 1, 0, target.cols - 1);
+    const Look common = most_common_blank(target, {Row{0}, target.rows - 1}, {Col{0}, target.cols - 1});
     if (common != UNKNOWN_LOOK) fill = common;
   }
   set_pen(shown, fill, out);
@@ -223,100 +223,104 @@ void Painter::clear(Shown& shown, const Target& target, std::string& out) {
   out += clear_;
   const Look erased = erased_look(shown.pen);
   for (ShownCell& cell : shown.cells) cell = {blank_, erased};
-  shown.cursor = {0, 0, true, false};
+  shown.cursor = {Row{0}, Col{0}, true, false};
 }
 
-int Painter::find_same_to_end(const Target& target, int row) {
-  int& from = same_to_end_[static_cast<std::size_t>(row)];
+Col Painter::find_same_to_end(const Target& target, Row row) {
+  Col& from = same_to_end_[static_cast<std::size_t>(row.n)];
   const ShownCell* cells = target.row_start(row);
+  const ShownCell last = cells[target.cols.n - 1];
   from = target.cols - 1;
-  while (from > 0 && cells[from - 1] == cells[target.cols - 1]) --from;
+  while (from.n > 0 && cells[from.n - 1] == last) --from;
   return from;
 }
 
 bool Painter::scroll(Shown& shown, const Target& target, std::string& out) {
   if (csr_.empty() || wraps_at_once_ || target.rows != shown.rows || target.cols != shown.cols) return false;
-  const int rows = target.rows, cols = target.cols;
-  const auto differs = [&](int r, int c) { return !(target.at(r, c) == shown.at(r, c)); };
+  const Row rows = target.rows;
+  const Col cols = target.cols;
+  const auto differs = [&](Row r, Col c) { return !(target.at(r, c) == shown.at(r, c)); };
+  const auto row_changed = [&](Row r) { return changed_row_[static_cast<std::size_t>(r.n)] != 0; };
   // The rows and the columns where anything changed.
-  int first_col = cols, last_col = -1;
+  Col first_col = cols, last_col{-1};
   int rows_changed = 0;
-  for (int r = 0; r < rows; ++r) {
-    const Span visit = visit_[static_cast<std::size_t>(r)];
-    std::uint8_t& changed = changed_row_[static_cast<std::size_t>(r)];
+  for (Row r{0}; r < rows; ++r) {
+    const Span<Col> visit = visit_[static_cast<std::size_t>(r.n)];
+    std::uint8_t& changed = changed_row_[static_cast<std::size_t>(r.n)];
     changed = 0;
     if (!visit.set()) continue;
-    const int first = first_difference(target, shown, r, visit.first, visit.last + 1);
+    const Col first = first_difference(target, shown, r, visit.first, visit.last + 1);
     if (first > visit.last) continue;
     changed = 1;
     ++rows_changed;
-    int last = visit.last;
+    Col last = visit.last;
     while (!differs(r, last)) --last;
     first_col = std::min(first_col, first);
     last_col = std::max(last_col, last);
   }
   // A scroll moves two rows that changed at the least.
   if (rows_changed < 2) return false;
-  const auto span_bytes = [&](int from_col, int to_col) {
+  const auto span_bytes = [&](Col from_col, Col to_col) {
     return static_cast<std::size_t>(to_col - from_col + 1) * sizeof(ShownCell);
   };
 
   for (const bool up : {true, false}) {
     // Row r shows what its neighbour showed, in these columns (rows that are
     // alike, two separators of a log, do so without changing).
-    const auto shifted = [&](int r, int from_col, int to_col) {
-      const int source = up ? r + 1 : r - 1;
-      if (source < 0 || source >= rows) return false;
+    const auto shifted = [&](Row r, Col from_col, Col to_col) {
+      const Row source = up ? r + 1 : r - 1;
+      if (source.n < 0 || source >= rows) return false;
       return std::memcmp(&target.at(r, from_col), &shown.at(source, from_col), span_bytes(from_col, to_col)) == 0;
     };
     // Two rows that changed and show what their neighbours showed, or none of it scrolls.
     int moved = 0;
-    for (int r = 0; r < rows && moved < 2; ++r) {
-      if (changed_row_[static_cast<std::size_t>(r)] != 0 && shifted(r, first_col, last_col)) ++moved;
+    for (Row r{0}; r < rows && moved < 2; ++r) {
+      if (row_changed(r) && shifted(r, first_col, last_col)) ++moved;
     }
     if (moved < 2) continue;
-    int r = 0;
+    Row r{0};
     while (r < rows) {
       if (!shifted(r, first_col, last_col)) {
         ++r;
         continue;
       }
-      int first = r;
+      Row first = r;
       while (r < rows && shifted(r, first_col, last_col)) ++r;
-      int last = r - 1;
+      Row last = r - 1;
       // From the first row that changed to the last.
-      while (first <= last && changed_row_[static_cast<std::size_t>(first)] == 0) ++first;
-      while (last >= first && changed_row_[static_cast<std::size_t>(last)] == 0) --last;
+      while (first <= last && !row_changed(first)) ++first;
+      while (last >= first && !row_changed(last)) --last;
       if (last - first < 1) continue;
       // The rows that moved and the one that comes in.
-      const Span band = up ? Span{first, last + 1} : Span{first - 1, last};
+      const Span<Row> band = up ? Span<Row>{first, last + 1} : Span<Row>{first - 1, last};
+      const Span<Col> whole_width{Col{0}, cols - 1};
       bool whole_rows = true;
-      for (int row = first; row <= last && whole_rows; ++row) whole_rows = shifted(row, 0, cols - 1);
-      const bool narrower = first_col > 0 || last_col < cols - 1;
+      for (Row row = first; row <= last && whole_rows; ++row) whole_rows = shifted(row, whole_width.first, whole_width.last);
+      const bool narrower = first_col > Col{0} || last_col < cols - 1;
       const bool with_margins = margins_ && narrower;
       if (!whole_rows && !with_margins) continue;
-      const Span span = with_margins ? Span{first_col, last_col} : Span{0, cols - 1};
+      const Span<Col> span = with_margins ? Span<Col>{first_col, last_col} : whole_width;
 
       int changed = 0;
-      for (int row = band.first; row <= band.last; ++row) {
-        for (int c = span.first; c <= span.last; ++c) changed += differs(row, c) ? 1 : 0;
+      for (Row row = band.first; row <= band.last; ++row) {
+        for (Col c = span.first; c <= span.last; ++c) changed += differs(row, c) ? 1 : 0;
       }
-      const int new_row = up ? band.last : band.first;
+      const Row new_row = up ? band.last : band.first;
       int after = SCROLL_COST_GUESS;
-      for (int c = span.first; c <= span.last; ++c) after += is_blank(target.at(new_row, c).glyph) ? 0 : 1;
+      for (Col c = span.first; c <= span.last; ++c) after += is_blank(target.at(new_row, c).glyph) ? 0 : 1;
       if (after >= changed) continue;
       scroll_rows(shown, target, up, band, span, with_margins, out);
-      for (int row = band.first; row <= band.last; ++row) visit_[static_cast<std::size_t>(row)] = Span{0, cols - 1};
+      for (Row row = band.first; row <= band.last; ++row) visit_[static_cast<std::size_t>(row.n)] = whole_width;
       return true;
     }
   }
   return false;
 }
 
-void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span rows, Span cols, bool margins,
+void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span<Row> rows, Span<Col> cols, bool margins,
                           std::string& out) {
   if (shown.region != rows) {
-    out += csr_(rows.first, rows.last);
+    out += csr_(rows.first.n, rows.last.n);
     shown.region = rows;
     shown.cursor.known = false;  // setting the region homes the cursor
   }
@@ -327,25 +331,25 @@ void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span rows
       shown.margins = {};
     }
   }
-  const Span wanted_margins = margins ? cols : Span{0, shown.cols - 1};
+  const Span<Col> wanted_margins = margins ? cols : Span<Col>{Col{0}, shown.cols - 1};
   if (shown.margin_mode && shown.margins != wanted_margins) {
-    out += margins_string(wanted_margins.first, wanted_margins.last);
+    out += margins_string(wanted_margins);
     shown.margins = wanted_margins;
     shown.cursor.known = false;
   }
-  const int new_row = up ? rows.last : rows.first;
+  const Row new_row = up ? rows.last : rows.first;
   // The row that comes in is erased with the pen: make it the commonest blank there.
   if (bce_) {
-    const Look fill = most_common_blank(target, new_row, new_row, cols.first, cols.last);
+    const Look fill = most_common_blank(target, {new_row, new_row}, cols);
     if (fill != UNKNOWN_LOOK) set_pen(shown, fill, out);
   }
   const ShownCell erased{blank_, erased_look(shown.pen)};
   // The index keeps the cursor's column: it goes where the row's painting
   // starts, at the first cell to change in the pen's look, which is painted
   // first; else at the first cell to change.
-  int col = cols.first;
+  Col col = cols.first;
   while (col < cols.last && target.at(new_row, col) == erased) ++col;
-  for (int c = col; c <= cols.last; ++c) {
+  for (Col c = col; c <= cols.last; ++c) {
     const ShownCell& want = target.at(new_row, c);
     if (want.look == shown.pen && !(want == erased)) {
       col = c;
@@ -356,16 +360,16 @@ void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span rows
   out += up ? ind_ : ri_;
 
   if (up) {
-    for (int r = rows.first; r < rows.last; ++r)
-      for (int c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r + 1, c);
+    for (Row r = rows.first; r < rows.last; ++r)
+      for (Col c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r + 1, c);
   } else {
-    for (int r = rows.last; r > rows.first; --r)
-      for (int c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r - 1, c);
+    for (Row r = rows.last; r > rows.first; --r)
+      for (Col c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r - 1, c);
   }
-  for (int c = cols.first; c <= cols.last; ++c) shown.at(new_row, c) = erased;
+  for (Col c = cols.first; c <= cols.last; ++c) shown.at(new_row, c) = erased;
 }
 
-void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col, int count, std::string& out) {
+void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col, int count, std::string& out) {
   const ShownCell want = target.at(row, col);
   const std::size_t to_pen = attributes_.cost(shown.pen, want.look);
   const std::size_t to_plain = shown.line_drawing == 0 ? 0 : rmacs_.size();
@@ -396,7 +400,7 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
   if (best == erase_line || best == erase_chars) {
     set_pen(shown, want.look, out);
     const bool line = best == erase_line;
-    const int last = line ? shown.cols - 1 : col + count - 1;
+    const Col last = line ? shown.cols - 1 : col + count - 1;
     if (line) out += el_;
     else out += erase_cells(count);
     // Those cells are the target's own: alike, and to the end of the row for an erase of it.
@@ -406,7 +410,7 @@ void Painter::paint_blanks(Shown& shown, const Target& target, int row, int col,
   paint_glyphs(shown, want, row, col, count, out);
 }
 
-void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int count, std::string& out) {
+void Painter::paint_glyphs(Shown& shown, ShownCell want, Row row, Col col, int count, std::string& out) {
   const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
   set_pen(shown, want.look, out);
   set_line_drawing(shown, g.line_drawing, out);
@@ -419,6 +423,8 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int c
     out += g.text();
     out += tail;
     for (int i = repeated; i < count; ++i) out += g.text();
+  } else if (g.size == 1) {
+    out.append(static_cast<std::size_t>(count), g.bytes[0]);
   } else {
     for (int i = 0; i < count; ++i) out += g.text();
   }
@@ -428,28 +434,29 @@ void Painter::paint_glyphs(Shown& shown, ShownCell want, int row, int col, int c
 
 void Painter::find_runs(const Shown& shown, const Target& target) {
   found_.clear();
-  const int cols = target.cols;
-  for (int row = 0; row < target.rows; ++row) {
-    const Span visit = visit_[static_cast<std::size_t>(row)];
+  const Col cols = target.cols;
+  for (Row row{0}; row < target.rows; ++row) {
+    const Span<Col> visit = visit_[static_cast<std::size_t>(row.n)];
     if (!visit.set()) continue;
     const ShownCell* want_row = target.row_start(row);
     const ShownCell* have_row = shown.row_start(row);
-    int col = visit.first;
+    Col col = visit.first;
     while (col <= visit.last) {
       col = first_difference(target, shown, row, col, visit.last + 1);
       if (col > visit.last) break;
       // The last cell of the screen would scroll it on such a terminal.
       if (wraps_at_once_ && row == target.rows - 1 && col == cols - 1) break;
-      const ShownCell want = want_row[col];
+      const ShownCell want = want_row[col.n];
       // Cells of this look that changed, and any unchanged that repeat the
       // glyph before them (a repeat may cover them), not across the right
       // margin, up to the last that changed.
-      int limit = cols - 1;
+      Col limit = cols - 1;
       if (shown.margin_mode && col <= shown.margins.last) limit = shown.margins.last;
       if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
-      int last_changed = col;
+      int last_changed = col.n;
       bool covers = false;  // whether the glyph before may be carried on far
-      for (int c = col + 1; c <= limit && want_row[c].look == want.look; ++c) {
+      int c = col.n + 1;
+      for (; c <= limit.n && want_row[c].look == want.look; ++c) {
         const ShownCell& cell = want_row[c];
         if (!(have_row[c] == cell)) {
           last_changed = c;
@@ -457,10 +464,14 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         }
         if (!(cell == want_row[c - 1])) break;
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
-        if (c - last_changed > SHORT_WAY && !covers) break;
+        if (c - last_changed <= SHORT_WAY) continue;
+        if (!covers) break;
+        // On over the cells alike that are shown already, in one go.
+        while (c < limit.n && want_row[c + 1] == cell && have_row[c + 1] == cell) ++c;
       }
-      found_.push_back({row, col, last_changed - col + 1, want.look});
-      col = last_changed + 1;
+      found_.push_back({row, col, last_changed - col.n + 1, want.look});
+      // The cells passed after the last that changed are shown already.
+      col = Col{c};
     }
   }
 }
@@ -505,15 +516,13 @@ void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
   }
 }
 
-// Sorts the runs of ordered_ from `first` on by column, keeping the order of
-// those in one column.
-void Painter::sort_by_column(std::size_t first, int cols) {
-  column_counts_.assign(static_cast<std::size_t>(cols) + 1, 0);
-  for (std::size_t i = first; i < ordered_.size(); ++i) ++column_counts_[static_cast<std::size_t>(ordered_[i].col) + 1];
+void Painter::sort_by_column(std::size_t first, Col cols) {
+  column_counts_.assign(static_cast<std::size_t>(cols.n) + 1, 0);
+  for (std::size_t i = first; i < ordered_.size(); ++i) ++column_counts_[static_cast<std::size_t>(ordered_[i].col.n) + 1];
   for (std::size_t c = 1; c < column_counts_.size(); ++c) column_counts_[c] += column_counts_[c - 1];
   sorted_.resize(ordered_.size() - first);
   for (std::size_t i = first; i < ordered_.size(); ++i) {
-    int& place = column_counts_[static_cast<std::size_t>(ordered_[i].col)];
+    int& place = column_counts_[static_cast<std::size_t>(ordered_[i].col.n)];
     sorted_[static_cast<std::size_t>(place++)] = ordered_[i];
   }
   std::copy(sorted_.begin(), sorted_.end(), ordered_.begin() + static_cast<std::ptrdiff_t>(first));
@@ -523,7 +532,7 @@ void Painter::sort_by_column(std::size_t first, int cols) {
 // carriage return takes it to the row's start in one byte: painted first,
 // the runs to its left then follow without a move back across the row
 // (the frame's sides beside a line that scrolled in).
-bool Painter::rotate_rows(const std::vector<Run>& runs, int cols) {
+bool Painter::rotate_rows(const std::vector<Run>& runs, Col cols) {
   rotated_.assign(runs.begin(), runs.end());
   bool rotated = false;
   std::size_t first = 0;
@@ -545,19 +554,19 @@ bool Painter::rotate_rows(const std::vector<Run>& runs, int cols) {
 }
 
 void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string& out) {
-  const int end = run.col + run.count;
+  const Col end = run.col + run.count;
   const ShownCell* want_row = target.row_start(run.row);
-  ShownCell* have_row = &shown.at(run.row, 0);
-  int col = run.col;
+  ShownCell* have_row = shown.row_start(run.row);
+  Col col = run.col;
   while (col < end) {
     // An erase to the end of a row may have painted it already.
-    if (want_row[col] == have_row[col]) {
+    if (want_row[col.n] == have_row[col.n]) {
       ++col;
       continue;
     }
-    const ShownCell want = want_row[col];
+    const ShownCell want = want_row[col.n];
     const bool blank = is_blank(want.glyph);
-    const bool alone = col + 1 == end || !(want_row[col + 1] == want);
+    const bool alone = col + 1 == end || !(want_row[col.n + 1] == want);
     if (!blank && alone) {
       // One glyph, the commonest case in text.
       move(shown, run.row, col, out);
@@ -565,38 +574,31 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
       set_pen(shown, want.look, out);
       set_line_drawing(shown, g.line_drawing, out);
       out.append(g.bytes, g.size);
-      have_row[col] = want;
+      have_row[col.n] = want;
       advance(shown, run.row, col);
       ++col;
       continue;
     }
     // Cells alike: one glyph, up to the last that changed.
-    int last_changed = col;
+    int last_changed = col.n;
     if (alone) {
       // A blank of its own.
     } else if (covers_far(want)) {
-      // To the last that changed among all that are alike, four cells at a time.
-      const ShownCell four[4] = {want, want, want, want};
-      int c = col + 1;
-      for (; c + 4 <= end && same_four(want_row + c, four); c += 4) {
-        if (same_four(have_row + c, four)) continue;
-        last_changed = c + 3;
-        while (have_row[last_changed] == want) --last_changed;
-      }
-      for (; c < end && want_row[c] == want; ++c) {
-        if (!(have_row[c] == want)) last_changed = c;
-      }
+      // To the last that changed among all that are alike.
+      const auto alike = [want](const ShownCell& cell) { return cell == want; };
+      last_changed = static_cast<int>(std::find_if_not(want_row + col.n + 1, want_row + end.n, alike) - want_row) - 1;
+      while (last_changed > col.n && have_row[last_changed] == want) --last_changed;
     } else {
-      for (int c = col + 1; c < end && want_row[c] == want; ++c) {
+      for (int c = col.n + 1; c < end.n && want_row[c] == want; ++c) {
         if (!(have_row[c] == want)) last_changed = c;
         else if (c - last_changed > SHORT_WAY) break;
       }
     }
-    const int count = last_changed - col + 1;
+    const int count = last_changed - col.n + 1;
     move(shown, run.row, col, out);
     if (blank) paint_blanks(shown, target, run.row, col, count, out);
     else paint_glyphs(shown, want, run.row, col, count, out);
-    col += count;
+    col = col + count;
   }
 }
 
@@ -606,7 +608,7 @@ void Painter::place_cursor(Shown& shown, const Target& target, std::string& out)
       out += cnorm_;
       shown.cursor_visible = 1;
     }
-    move(shown, target.cursor_row, target.cursor_col, out);
+    move(shown, target.cursor.row, target.cursor.col, out);
   } else if (!civis_.empty()) {
     if (shown.cursor_visible != 0) {
       out += civis_;
@@ -615,26 +617,27 @@ void Painter::place_cursor(Shown& shown, const Target& target, std::string& out)
     // A hidden cursor waits at the top left: a terminal whose window is made
     // smaller keeps its cursor on the screen by pushing rows off the top,
     // of the user's own screen too, and one at the top pushes none.
-    move(shown, 0, 0, out);
+    move(shown, Row{0}, Col{0}, out);
   } else {
-    move(shown, target.park_row, target.park_col, out);
+    move(shown, target.park.row, target.park.col, out);
   }
 }
 
 void Painter::paint(Shown& shown, Target& target, std::string& out) {
-  const auto rows = static_cast<std::size_t>(shown.rows);
+  const auto rows = static_cast<std::size_t>(shown.rows.n);
+  const Span<Col> whole_width{Col{0}, shown.cols - 1};
   if (visit_.size() != rows || cols_ != shown.cols || target.changed.size() != rows) {
     cols_ = shown.cols;
-    visit_.assign(rows, Span{});
+    visit_.assign(rows, Span<Col>{});
     left_.assign(rows, 1);
     changed_row_.assign(rows, 0);
-    same_to_end_.assign(rows, -1);
-    target.changed.assign(rows, Span{0, cols_ - 1});
+    same_to_end_.assign(rows, Col{-1});
+    target.changed.assign(rows, whole_width);
   }
   for (std::size_t r = 0; r < rows; ++r) {
-    visit_[r] = left_[r] != 0 ? Span{0, cols_ - 1} : target.changed[r];
+    visit_[r] = left_[r] != 0 ? whole_width : target.changed[r];
     target.changed[r] = {};
-    same_to_end_[r] = -1;
+    same_to_end_[r] = Col{-1};
   }
   if (shown.must_clear) clear(shown, target, out);
   else if (target.may_scroll) scroll(shown, target, out);
@@ -646,7 +649,7 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   // What a picture leaves as it was (the last cell of a screen that would
   // scroll) is looked at again next time.
   for (std::size_t r = 0; r < rows; ++r) {
-    left_[r] = visit_[r].set() && !target.row_shown(shown, static_cast<int>(r)) ? 1 : 0;
+    left_[r] = visit_[r].set() && !target.row_shown(shown, Row{static_cast<int>(r)}) ? 1 : 0;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "attributes.h"
+#include "coords.h"
 
 namespace term {
 
@@ -26,36 +27,30 @@ static_assert(sizeof(ShownCell) == 4);
 // held there until the next one (wrap_held): only a carriage return or an
 // absolute move is then sure to take it where the record says.
 struct CursorPlace {
-  int row = 0, col = 0;
+  Row row;
+  Col col;
   bool known = false;
   bool wrap_held = false;
 };
 
-// Rows or columns from `first` to `last`; `first` < 0 when unset.
-struct Span {
-  int first = -1, last = -1;
-  bool set() const { return first >= 0; }
-  bool contains(int n) const { return n >= first && n <= last; }
-  bool operator==(const Span&) const = default;
-};
-
 struct Shown {
-  int rows = 0, cols = 0;
+  Row rows;
+  Col cols;
   std::vector<ShownCell> cells;  // unknown everywhere until the first picture
   Look pen = UNKNOWN_LOOK;
   int line_drawing = -1;  // the line-drawing set: 1 on, 0 off, -1 unknown
   CursorPlace cursor;
   int cursor_visible = -1;  // -1 unknown
-  Span region;              // the scroll region, unset: the whole screen
+  Span<Row> region;         // the scroll region, unset: the whole screen
   bool margin_mode = false;  // left and right margins enabled
-  Span margins;             // the left and right margins, when enabled
+  Span<Col> margins;        // the left and right margins, when enabled
   bool must_clear = true;   // what is on the terminal is not known at all
 
   // Nothing known, at this size: after start-up, a resize, a resume.
-  void forget(int new_rows, int new_cols) {
+  void forget(Row new_rows, Col new_cols) {
     rows = new_rows;
     cols = new_cols;
-    cells.assign(static_cast<std::size_t>(rows * cols), ShownCell{});
+    cells.assign(static_cast<std::size_t>(rows.n * cols.n), ShownCell{});
     pen = UNKNOWN_LOOK;
     line_drawing = -1;
     cursor = {};
@@ -65,9 +60,11 @@ struct Shown {
     margins = {};
     must_clear = true;
   }
-  ShownCell& at(int row, int col) { return cells[static_cast<std::size_t>(row * cols + col)]; }
-  const ShownCell* row_start(int row) const { return &cells[static_cast<std::size_t>(row * cols)]; }
-  const ShownCell& at(int row, int col) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
+  ShownCell& at(Row row, Col col) { return cells[static_cast<std::size_t>(row.n * cols.n + col.n)]; }
+  const ShownCell& at(Row row, Col col) const { return cells[static_cast<std::size_t>(row.n * cols.n + col.n)]; }
+  // The row's cells, by column number.
+  const ShownCell* row_start(Row row) const { return &cells[static_cast<std::size_t>(row.n * cols.n)]; }
+  ShownCell* row_start(Row row) { return &cells[static_cast<std::size_t>(row.n * cols.n)]; }
 };
 
 }  // namespace term

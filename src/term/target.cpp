@@ -1,29 +1,40 @@
 #include "target.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace term {
 
 static_assert(sizeof(kit::Cell) == 2, "model rows compare as bytes");
 
-Placement place_model(int rows, int cols) {
-  return {std::max(0, (rows - kit::SCREEN_ROWS) / 2), std::max(0, (cols - kit::SCREEN_COLS) / 2)};
+namespace {
+
+// Two cells of the model alike: as one word, one compare and no branch between.
+bool same_cell(kit::Cell a, kit::Cell b) { return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b); }
+
+}  // namespace
+
+Place place_model(Row rows, Col cols) {
+  return {Row{std::max(0, (rows.n - kit::SCREEN_ROWS) / 2)}, Col{std::max(0, (cols.n - kit::SCREEN_COLS) / 2)}};
 }
 
-void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
+void make_target(Target& t, const kit::Screen& model, Row rows, Col cols, const GlyphTable& glyphs,
                  const Attributes& attributes, kit::Screen* before) {
   const ShownCell outside{glyphs.canonical(' '), DEFAULT_LOOK};
   // What the model is compared with (none: every cell is taken in), and the
   // record brought up to date (none where that is the model itself).
   const kit::Screen* compared = before;
   kit::Screen* const record = before != &model ? before : nullptr;
-  if (t.rows != rows || t.cols != cols || t.cells.size() != static_cast<std::size_t>(rows * cols)) {
+  const auto cells = static_cast<std::size_t>(rows.n * cols.n);
+  if (t.rows != rows || t.cols != cols || t.cells.size() != cells) {
     t.rows = rows;
     t.cols = cols;
-    t.cells.assign(static_cast<std::size_t>(rows * cols), outside);
-    t.changed.assign(static_cast<std::size_t>(rows), Span{0, cols - 1});
+    t.cells.assign(cells, outside);
+    t.changed.assign(static_cast<std::size_t>(rows.n), Span<Col>{Col{0}, cols - 1});
     compared = nullptr;
   }
   t.may_scroll = compared == nullptr || record == nullptr || record->row_moves != model.row_moves;
-  const Placement at = place_model(rows, cols);
+  const Place at = place_model(rows, cols);
   const int shown_rows = std::min(kit::SCREEN_ROWS, rows - at.row);
   const int shown_cols = std::min(kit::SCREEN_COLS, cols - at.col);
   constexpr auto row_bytes = sizeof(kit::Cell) * kit::SCREEN_COLS;
@@ -32,7 +43,7 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
   };
   for (int r = 0; r < shown_rows; ++r) {
     const kit::Cell* now = &model.at(r, 0);
-    ShownCell* row = &t.cells[static_cast<std::size_t>((at.row + r) * cols + at.col)];
+    ShownCell* row = &t.cells[static_cast<std::size_t>((at.row.n + r) * cols.n + at.col.n)];
     if (compared == nullptr) {
       for (int c = 0; c < shown_cols; ++c) row[c] = convert(now[c]);
       t.note_changed(at.row + r, at.col, at.col + shown_cols - 1);
@@ -40,17 +51,12 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
     }
     const kit::Cell* was = &compared->at(r, 0);
     if (std::memcmp(now, was, row_bytes) == 0) continue;
-    // Four cells at a time: most of a changed row is as it was.
-    static_assert(kit::SCREEN_COLS % 4 == 0);
     int first = -1, last = -1;
-    for (int c = 0; c < shown_cols; c += 4) {
-      if (std::memcmp(now + c, was + c, 4 * sizeof(kit::Cell)) == 0) continue;
-      for (int i = c; i < std::min(c + 4, shown_cols); ++i) {
-        if (now[i] == was[i]) continue;
-        row[i] = convert(now[i]);
-        if (first < 0) first = i;
-        last = i;
-      }
+    for (int c = 0; c < shown_cols; ++c) {
+      if (same_cell(now[c], was[c])) continue;
+      row[c] = convert(now[c]);
+      if (first < 0) first = c;
+      last = c;
     }
     if (record != nullptr) std::memcpy(&record->at(r, 0), now, row_bytes);
     if (first >= 0) t.note_changed(at.row + r, at.col + first, at.col + last);
@@ -66,19 +72,17 @@ void make_target(Target& t, const kit::Screen& model, int rows, int cols, const 
     record->row_moves = model.row_moves;
   }
   t.cursor_visible = model.cursor_shape == kit::CursorShape::normal;
-  t.cursor_row = std::min(at.row + std::clamp(model.cursor_row, 0, kit::SCREEN_ROWS - 1), rows - 1);
-  t.cursor_col = std::min(at.col + std::clamp(model.cursor_col, 0, kit::SCREEN_COLS - 1), cols - 1);
+  t.cursor = {std::min(at.row + std::clamp(model.cursor_row, 0, kit::SCREEN_ROWS - 1), rows - 1),
+              std::min(at.col + std::clamp(model.cursor_col, 0, kit::SCREEN_COLS - 1), cols - 1)};
 
   // A cursor that cannot hide waits outside the picture where there is room,
   // else on its last blank cell.
-  t.park_row = rows - 1;
-  t.park_col = cols - 1;
+  t.park = {rows - 1, cols - 1};
   const bool room_outside = rows > at.row + kit::SCREEN_ROWS || cols > at.col + kit::SCREEN_COLS;
   if (!room_outside) {
-    for (int i = rows * cols - 1; i >= 0; --i) {
+    for (int i = rows.n * cols.n - 1; i >= 0; --i) {
       if (t.cells[static_cast<std::size_t>(i)].glyph == outside.glyph) {
-        t.park_row = i / cols;
-        t.park_col = i % cols;
+        t.park = {Row{i / cols.n}, Col{i % cols.n}};
         break;
       }
     }

@@ -16,41 +16,41 @@ namespace term {
 
 // The picture in the terminal's own cells and size.
 struct Target {
-  int rows = 0, cols = 0;
+  Row rows;
+  Col cols;
   std::vector<ShownCell> cells;
   // For each row, the columns that changed since the painter last took the
   // target in; unset where nothing did.
-  std::vector<Span> changed;
+  std::vector<Span<Col>> changed;
   // Whether rows may have moved since the painter last took the target in:
   // false only where the model says that none did.
   bool may_scroll = true;
   bool cursor_visible = false;
-  int cursor_row = 0, cursor_col = 0;  // where a visible cursor goes
-  int park_row = 0, park_col = 0;      // where a cursor that cannot hide waits
-  const ShownCell& at(int row, int col) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
-  const ShownCell* row_start(int row) const { return &cells[static_cast<std::size_t>(row * cols)]; }
+  Place cursor;  // where a visible cursor goes
+  Place park;    // where a cursor that cannot hide waits
+  const ShownCell& at(Row row, Col col) const { return cells[static_cast<std::size_t>(row.n * cols.n + col.n)]; }
+  // The row's cells, by column number.
+  const ShownCell* row_start(Row row) const { return &cells[static_cast<std::size_t>(row.n * cols.n)]; }
   // Whether a row is the same in the record.
-  bool row_shown(const Shown& shown, int row) const {
-    return std::memcmp(row_start(row), shown.row_start(row), static_cast<std::size_t>(cols) * sizeof(ShownCell)) == 0;
+  bool row_shown(const Shown& shown, Row row) const {
+    return std::memcmp(row_start(row), shown.row_start(row), static_cast<std::size_t>(cols.n) * sizeof(ShownCell)) == 0;
   }
-  void note_changed(int row, int from, int to) {
-    Span& span = changed[static_cast<std::size_t>(row)];
-    span = span.set() ? Span{std::min(span.first, from), std::max(span.last, to)} : Span{from, to};
+  // Widens the span of `row` that changed to take in `from` to `to`.
+  void note_changed(Row row, Col from, Col to) {
+    Span<Col>& span = changed[static_cast<std::size_t>(row.n)];
+    span = span.set() ? Span<Col>{std::min(span.first, from), std::max(span.last, to)} : Span<Col>{from, to};
   }
 };
 
 // Where the 80 x 25 model stands on a terminal of this size: centred in a
 // larger one, from the top left in one the same size or smaller.
-struct Placement {
-  int row = 0, col = 0;
-};
-Placement place_model(int rows, int cols);
+Place place_model(Row rows, Col cols);
 
 // The model on a terminal of `rows` x `cols`, the rest blank in the
 // terminal's own colours.
 // Fills `t`; with `before`, the model `t` was made from last, only the cells
 // of the model that changed since, and `before` is made the same as `model`.
-void make_target(Target& t, const kit::Screen& model, int rows, int cols, const GlyphTable& glyphs,
+void make_target(Target& t, const kit::Screen& model, Row rows, Col cols, const GlyphTable& glyphs,
                  const Attributes& attributes, kit::Screen* before = nullptr);
 
 }  // namespace term

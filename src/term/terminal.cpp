@@ -98,7 +98,7 @@ void TerminalDisplay::begin() {
   signal_pipe::watch();
   int rows = 0, cols = 0;
   terminal_size(rows, cols);
-  shown_.forget(rows, cols);
+  shown_.forget(Row{rows}, Col{cols});
   begun_ = true;
   enter();
   // The model as it is now (blank) is not painted: the frame comes next, and
@@ -125,7 +125,7 @@ void TerminalDisplay::enter() {
 
 std::string TerminalDisplay::leaving_strings(const RescueFor& undo, bool clear, bool pen_at_defaults) const {
   const Capabilities& caps = *caps_;
-  std::string s = painter_->unset_regions(undo.margins, undo.region, undo.rows);
+  std::string s = painter_->unset_regions(undo.margins, undo.region, Row{undo.rows});
   // Where the picture stays, or a clear takes the pen's colours, the reset goes
   // out whatever the record says.
   if (!pen_at_defaults || caps.rmcup.empty()) s += attributes_->reset();
@@ -136,7 +136,7 @@ std::string TerminalDisplay::leaving_strings(const RescueFor& undo, bool clear, 
     // terminal's own colours, the pen reset before it, and the shell starts
     // at its top; any other stays, and the shell goes on below it.
     s += caps.cnorm;
-    s += clear ? caps.clear : expand(caps.cup, shown_.rows - 1, 0);
+    s += clear ? caps.clear : expand(caps.cup, shown_.rows.n - 1, 0);
   } else {
     // Leaving the alternate screen restores the cursor saved on entering
     // it, and some terminals save its being hidden with it: the cursor is
@@ -300,7 +300,7 @@ void TerminalDisplay::suspend() {
   signal_pipe::take_resize();
   int rows = 0, cols = 0;
   terminal_size(rows, cols);
-  shown_.forget(rows, cols);
+  shown_.forget(Row{rows}, Col{cols});
   enter();
   paint_latest();
   flush();
@@ -312,8 +312,8 @@ void TerminalDisplay::resized() {
   // What was on the terminal may be anywhere now: all of it is drawn again.
   // While it has not taken all it was sent, what it reads first may still
   // set a region made for another size: the region goes whatever the record says.
-  out_ += painter_->unset_regions(shown_.margin_mode || held_, shown_.region.set() || held_, rows);
-  shown_.forget(rows, cols);
+  out_ += painter_->unset_regions(shown_.margin_mode || held_, shown_.region.set() || held_, Row{rows});
+  shown_.forget(Row{rows}, Col{cols});
   paint_latest();
   flush();
 }

@@ -111,7 +111,7 @@ class TerminalDisplay final : public kit::Display {
     bool operator==(const RescueFor&) const = default;
   };
   RescueFor rescue_for_;
-  RescueFor rescue_for() const { return {shown_.region.set(), shown_.margin_mode, shown_.rows}; }
+  RescueFor rescue_for() const { return {shown_.region.set(), shown_.margin_mode, shown_.rows.n}; }
   // The rescue's strings made for `undo`, unless they are already.
   void rescue_undoes(const RescueFor& undo);
   Target target_;

@@ -148,14 +148,14 @@ class PainterTest : public testing::TestWithParam<Terminal> {
     painter_.use_margins(GetParam().margins);
     painter_.use_repeat(GetParam().repeats);
     vterm_.repeat_fills_last_column(GetParam().repeat_fills_last_column);
-    shown_.forget(kit::SCREEN_ROWS, kit::SCREEN_COLS);
+    shown_.forget(term::Row{kit::SCREEN_ROWS}, term::Col{kit::SCREEN_COLS});
     // An entry without back-colour erase is taken at its word.
     vterm_.erase_in_own_colours(!caps_.bce);
   }
 
   // A terminal of another size, before the first picture.
   void resize(int rows, int cols) {
-    shown_.forget(rows, cols);
+    shown_.forget(term::Row{rows}, term::Col{cols});
     vterm_.resize(rows, cols);
   }
 
@@ -164,7 +164,7 @@ class PainterTest : public testing::TestWithParam<Terminal> {
   std::string show(const kit::Screen& model) {
     std::string out;
     term::Target target;
-    term::make_target(target, model, vterm_.rows(), vterm_.cols(), glyphs_, attributes_);
+    term::make_target(target, model, term::Row{vterm_.rows()}, term::Col{vterm_.cols()}, glyphs_, attributes_);
     painter_.paint(shown_, target, out);
     painter_.settle(shown_, target, out);
     vterm_.feed(out);
@@ -177,7 +177,7 @@ class PainterTest : public testing::TestWithParam<Terminal> {
   enum class Then { settle, go_on };
   std::string show_changes(const kit::Screen& model, Then then = Then::settle) {
     std::string out;
-    term::make_target(kept_target_, model, vterm_.rows(), vterm_.cols(), glyphs_, attributes_,
+    term::make_target(kept_target_, model, term::Row{vterm_.rows()}, term::Col{vterm_.cols()}, glyphs_, attributes_,
                       have_record_ ? &record_ : nullptr);
     if (!have_record_) record_ = model;
     have_record_ = true;
@@ -191,11 +191,11 @@ class PainterTest : public testing::TestWithParam<Terminal> {
   // colours around it. With colours, the model's grey on black is explicit, as it must be on a
   // terminal with a light background.
   ::testing::AssertionResult shows(const kit::Screen& model) const {
-    const term::Placement at = term::place_model(vterm_.rows(), vterm_.cols());
+    const term::Place at = term::place_model(term::Row{vterm_.rows()}, term::Col{vterm_.cols()});
     const bool colours = attributes_.mode() != term::ColourMode::none;
     for (int row = 0; row < vterm_.rows(); ++row) {
       for (int col = 0; col < vterm_.cols(); ++col) {
-        const int r = row - at.row, c = col - at.col;
+        const int r = row - at.row.n, c = col - at.col.n;
         const bool inside = r >= 0 && c >= 0 && r < kit::SCREEN_ROWS && c < kit::SCREEN_COLS;
         const Expected want = inside ? expected(model.at(r, c), attributes_) : Expected{' ', 0x07};
         const bool own_colours = !inside || !colours;
@@ -423,8 +423,23 @@ TEST_P(PainterTest, CellsChangedAtBothEndsOfARowLeaveTheCursorWhereTheRecordSays
     show_changes(s, Then::go_on);
     ASSERT_TRUE(shows(s));
     have_record_ = false;
-    shown_.forget(kit::SCREEN_ROWS, kit::SCREEN_COLS);
+    shown_.forget(term::Row{kit::SCREEN_ROWS}, term::Col{kit::SCREEN_COLS});
   }
+}
+
+// Two blanks that changed far apart among blanks shown already go out as one erase from the
+// first to the last: the erase costs the same however far it goes, a move between them more.
+TEST_P(PainterTest, BlanksChangedFarApartAmongBlanksGoOutAsOneErase) {
+  if (!GetParam().caps.bce || GetParam().caps.ech.empty()) return;  // blanks are sent one by one
+  kit::Screen s = frame();
+  s.at(12, 10) = {'x', 0x0F};
+  s.at(12, 60) = {'y', 0x0F};
+  show_changes(s);
+  s.at(12, 10) = {' ', 0x0F};
+  s.at(12, 60) = {' ', 0x0F};
+  const std::string step = show_changes(s);
+  ASSERT_TRUE(shows(s));
+  EXPECT_NE(step.find("\x1b[51X"), std::string::npos) << testing::PrintToString(step);
 }
 
 // Counted in bytes: a one-row step sends one row's worth: each cell of the row that came in, a
@@ -490,7 +505,7 @@ TEST_P(PainterTest, APageOfStepsSettlesOnceAtTheEnd) {
     }
     EXPECT_EQ(shown_.pen, term::DEFAULT_LOOK);
     if (!caps_.civis.empty()) EXPECT_EQ(vterm_.cursor(), std::make_pair(0, 0)) << "parked at the top left";
-    else EXPECT_EQ(vterm_.cursor(), std::make_pair(kept_target_.park_row, kept_target_.park_col)) << "parked";
+    else EXPECT_EQ(vterm_.cursor(), std::make_pair(kept_target_.park.row.n, kept_target_.park.col.n)) << "parked";
     return bytes;
   };
   const std::size_t settled_each = page(200, Then::settle);
