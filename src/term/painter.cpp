@@ -27,7 +27,8 @@ std::string margins_string(Span<Col> margins) {
 inline Col first_difference(const Target& target, const Shown& shown, Row row, Col col, Col end) {
   const ShownCell* want = target.row_start(row);
   const ShownCell* have = shown.row_start(row);
-  // Most often nothing differs from there on: one memcmp says so.
+  // Most often the cell itself differs, or nothing from there on does: one memcmp says so.
+  if (col < end && !(want[col.n] == have[col.n])) return col;
   const auto bytes = static_cast<std::size_t>(end - col) * sizeof(ShownCell);
   if (col >= end || std::memcmp(want + col.n, have + col.n, bytes) == 0) return end;
   while (want[col.n] == have[col.n]) ++col;
