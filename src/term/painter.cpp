@@ -574,7 +574,8 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
       const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
       set_pen(shown, want.look, out);
       set_line_drawing(shown, g.line_drawing, out);
-      out.append(g.bytes, g.size);
+      if (g.size == 1) out.push_back(g.bytes[0]);
+      else out.append(g.bytes, g.size);
       have_row[col.n] = want;
       advance(shown, run.row, col);
       ++col;
