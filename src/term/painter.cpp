@@ -467,8 +467,11 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
         if (c - last_changed <= SHORT_WAY) continue;
         if (!covers) break;
-        // On over the cells alike that are shown already, in one go.
-        while (c < limit.n && want_row[c + 1] == cell && have_row[c + 1] == cell) ++c;
+        // On over the cells alike that are shown already, in one go: those
+        // the record has alike, and of them those where the target is the same.
+        const auto alike = [cell](const ShownCell& other) { return other == cell; };
+        const auto shown_end = static_cast<int>(std::find_if_not(have_row + c + 1, have_row + limit.n + 1, alike) - have_row);
+        c = first_difference(target, shown, row, Col{c + 1}, Col{shown_end}).n - 1;
       }
       found_.push_back({row, col, last_changed - col.n + 1, want.look});
       // The cells passed after the last that changed are shown already.
