@@ -43,6 +43,7 @@ class KeyDecoder {
   explicit KeyDecoder(InputEncoding encoding = InputEncoding::utf8, std::vector<KeyString> entry_keys = {},
                       TerminalQueries* queries = nullptr);
 
+  // One byte as the terminal sent it.
   void feed(std::uint8_t byte);
   // Nothing came for the quiet time: a sequence still open is settled, and
   // a lone Esc too where any key will do.
@@ -54,13 +55,18 @@ class KeyDecoder {
   std::optional<std::uint16_t> next_key();
 
  private:
+  // A byte outside any sequence or character.
   void ground(std::uint8_t byte);
+  // A byte inside an escape sequence.
   void sequence_byte(std::uint8_t byte);
+  // A byte inside a UTF-8 character.
   void utf8_byte(std::uint8_t byte);
   // A whole escape sequence: an answer to a query, else a key.
   void finish_sequence();
+  // A whole character typed: its PC key code, or none.
   void character(char32_t c);
   void emit(std::uint16_t key) { keys_.push_back(key); }
+  // The entry's key whose string these bytes are; null when none is.
   const KeyString* entry_key(const std::string& bytes) const;
 
   InputEncoding encoding_;

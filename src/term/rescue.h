@@ -19,6 +19,7 @@ namespace term::rescue {
 void arm(int fd, const termios& modes, std::string_view restore);
 // New strings, once what the terminal has been told to do has changed.
 void update(std::string_view restore);
+// New modes to put back, once the user's have changed (after a resume).
 void update_modes(const termios& modes);
 // The handlers go; the signals do what they did before.
 void disarm();

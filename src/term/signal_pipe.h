@@ -7,6 +7,7 @@ namespace term::signal_pipe {
 
 // SIGWINCH and SIGTSTP from now on set a flag and wake a wait on wake_fd().
 void watch();
+// Both signals back to what they did before watch().
 void unwatch();
 // The end of the pipe to poll; -1 when it could not be made.
 int wake_fd();
@@ -14,7 +15,9 @@ int wake_fd();
 bool pending();
 // What the pipe holds, read and dropped: the flags say what the bytes meant.
 void drain();
+// Whether a new window size came since the last look; the flag is cleared.
 bool take_resize();
+// Whether Ctrl-Z came since the last look; the flag is cleared.
 bool take_suspend();
 // Stops the process as Ctrl-Z would have; returns once it is continued.
 void stop_now();
