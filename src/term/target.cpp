@@ -59,8 +59,8 @@ void make_target(Target& t, const kit::Screen& model, Row rows, Col cols, const 
       last = c;
     };
     // A box's sides change a few cells of a row and leave the rest: blocks
-    // of cells alike are passed with one compare of 16 bytes each.
-    constexpr int BLOCK = 8;
+    // of cells alike are passed with one compare of 8 bytes each.
+    constexpr int BLOCK = 4;
     int c = 0;
     for (; c + BLOCK <= shown_cols; c += BLOCK) {
       if (std::memcmp(now + c, was + c, BLOCK * sizeof(kit::Cell)) == 0) continue;
