@@ -72,6 +72,13 @@ inline void Painter::advance(Shown& shown, Row row, Col col) const {
 
 inline bool Painter::is_blank(std::uint16_t glyph) const { return glyph == blank_; }
 
+inline bool Painter::covers_far(const ShownCell& cell) const {
+  const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
+  const bool repeats = rep_any_glyph_ && repeat_ && g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
+  const bool erases = is_blank(cell.glyph) && !ech_.empty() && erased_look(cell.look) == cell.look;
+  return repeats || erases;
+}
+
 inline const std::string& Painter::repeat_tail(int count) {
   if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL_;
   const auto index = static_cast<std::size_t>(count);
@@ -115,13 +122,6 @@ inline const std::string& Painter::erase_cells(int count) {
     rep_any_glyph_ = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1) &&
                      a.find('A', 1) == std::string::npos;
   }
-}
-
-bool Painter::covers_far(const ShownCell& cell) const {
-  const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
-  const bool repeats = rep_any_glyph_ && repeat_ && g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
-  const bool erases = is_blank(cell.glyph) && !ech_.empty() && erased_look(cell.look) == cell.look;
-  return repeats || erases;
 }
 
 Look Painter::erased_look(Look pen) const {
