@@ -22,6 +22,13 @@ inline bool cols_move_freely(const Shown& shown, Col from, Col to) {
          (from > m.last && to > m.last);
 }
 
+// Appends a move's bytes. Most are one byte (a line feed, a backspace, a
+// carriage return), which go in without a call.
+inline void append_bytes(std::string& out, const std::string& bytes) {
+  if (bytes.size() == 1) out.push_back(bytes[0]);
+  else out += bytes;
+}
+
 }  // namespace
 
 // Made once, at start, and refit() once for each size of the terminal:
@@ -109,10 +116,8 @@ bool Mover::step_down(std::string& out, const Shown& shown, Row row, Col col) co
   const std::size_t cost = down.cost + across;
   if (!cup_.empty() && cost >= cup_.shortest() && cost >= cup_.length(row.n, col.n)) return false;
   if (cost == 0) return true;
-  // Most often a line feed alone.
-  if (down_one_.size() == 1) out.push_back(down_one_[0]);
-  else out += down_one_;
-  if (back == 1) out += back_one_;
+  append_bytes(out, down_one_);
+  if (back == 1) append_bytes(out, back_one_);
   return true;
 }
 
@@ -201,16 +206,16 @@ void Mover::emit_horizontal(std::string& out, const Shown& shown, Row row, Col f
     case Way::param_forward: cuf_.append(out, n); return;
     case Way::param_back: cub_.append(out, n); return;
     case Way::repeat_forward:
-      for (int i = 0; i < n; ++i) out += cuf1_;
+      for (int i = 0; i < n; ++i) append_bytes(out, cuf1_);
       return;
     case Way::repeat_back:
-      for (int i = 0; i < n; ++i) out += cub1_;
+      for (int i = 0; i < n; ++i) append_bytes(out, cub1_);
       return;
     case Way::resend:
       for (Col c = from; c < to; ++c) out += glyphs_[static_cast<std::uint8_t>(shown.at(row, c).glyph)].text();
       return;
     case Way::via_cr:
-      out += cr_;
+      append_bytes(out, cr_);
       emit_horizontal(out, shown, row, Col{0}, to, horizontal(shown, row, Col{0}, to));
       return;
   }
@@ -223,10 +228,10 @@ void Mover::emit_vertical(std::string& out, Row from, Row to, Step step) const {
     case Way::param_forward: cud_.append(out, n); return;
     case Way::param_back: cuu_.append(out, n); return;
     case Way::repeat_forward:
-      for (int i = 0; i < n; ++i) out += cud1_;
+      for (int i = 0; i < n; ++i) append_bytes(out, cud1_);
       return;
     case Way::repeat_back:
-      for (int i = 0; i < n; ++i) out += cuu1_;
+      for (int i = 0; i < n; ++i) append_bytes(out, cuu1_);
       return;
     default: return;
   }
@@ -245,7 +250,7 @@ void Mover::move(std::string& out, Shown& shown, Row row, Col col) {
     out += home_;
   } else if (p.cost > 0 && p.cost < NO_WAY) {
     const CursorPlace& at = shown.cursor;
-    if (p.carriage_return) out += cr_;
+    if (p.carriage_return) append_bytes(out, cr_);
     emit_vertical(out, at.row, row, p.vertical);
     emit_horizontal(out, shown, row, p.carriage_return ? Col{0} : at.col, col, p.horizontal);
   }

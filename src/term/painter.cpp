@@ -27,7 +27,8 @@ std::string margins_string(Span<Col> margins) {
 inline Col first_difference(const Target& target, const Shown& shown, Row row, Col col, Col end) {
   const ShownCell* want = target.row_start(row);
   const ShownCell* have = shown.row_start(row);
-  // Most often nothing differs from there on: one memcmp says so.
+  // Most often the cell itself differs, or nothing from there on does: one memcmp says so.
+  if (col < end && !(want[col.n] == have[col.n])) return col;
   const auto bytes = static_cast<std::size_t>(end - col) * sizeof(ShownCell);
   if (col >= end || std::memcmp(want + col.n, have + col.n, bytes) == 0) return end;
   while (want[col.n] == have[col.n]) ++col;
@@ -70,6 +71,13 @@ inline void Painter::advance(Shown& shown, Row row, Col col) const {
 }
 
 inline bool Painter::is_blank(std::uint16_t glyph) const { return glyph == blank_; }
+
+inline bool Painter::covers_far(const ShownCell& cell) const {
+  const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
+  const bool repeats = rep_any_glyph_ && repeat_ && g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
+  const bool erases = is_blank(cell.glyph) && !ech_.empty() && erased_look(cell.look) == cell.look;
+  return repeats || erases;
+}
 
 inline const std::string& Painter::repeat_tail(int count) {
   if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL_;
@@ -114,13 +122,6 @@ inline const std::string& Painter::erase_cells(int count) {
     rep_any_glyph_ = a.size() > 1 && a[0] == 'A' && b[0] == 'B' && a.substr(1) == b.substr(1) &&
                      a.find('A', 1) == std::string::npos;
   }
-}
-
-bool Painter::covers_far(const ShownCell& cell) const {
-  const Glyph& g = glyphs_[static_cast<std::uint8_t>(cell.glyph)];
-  const bool repeats = rep_any_glyph_ && repeat_ && g.size == 1 && !g.line_drawing && static_cast<unsigned char>(g.bytes[0]) < 0x80;
-  const bool erases = is_blank(cell.glyph) && !ech_.empty() && erased_look(cell.look) == cell.look;
-  return repeats || erases;
 }
 
 Look Painter::erased_look(Look pen) const {
@@ -466,8 +467,11 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         if (c - last_changed == SHORT_WAY + 1) covers = covers_far(cell);
         if (c - last_changed <= SHORT_WAY) continue;
         if (!covers) break;
-        // On over the cells alike that are shown already, in one go.
-        while (c < limit.n && want_row[c + 1] == cell && have_row[c + 1] == cell) ++c;
+        // On over the cells alike that are shown already, in one go: those
+        // the record has alike, and of them those where the target is the same.
+        const auto alike = [cell](const ShownCell& other) { return other == cell; };
+        const auto shown_end = static_cast<int>(std::find_if_not(have_row + c + 1, have_row + limit.n + 1, alike) - have_row);
+        c = first_difference(target, shown, row, Col{c + 1}, Col{shown_end}).n - 1;
       }
       found_.push_back({row, col, last_changed - col.n + 1, want.look});
       // The cells passed after the last that changed are shown already.
@@ -573,7 +577,8 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
       const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
       set_pen(shown, want.look, out);
       set_line_drawing(shown, g.line_drawing, out);
-      out.append(g.bytes, g.size);
+      if (g.size == 1) out.push_back(g.bytes[0]);
+      else out.append(g.bytes, g.size);
       have_row[col.n] = want;
       advance(shown, run.row, col);
       ++col;

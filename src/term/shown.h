@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "attributes.h"
@@ -12,16 +13,19 @@
 
 namespace term {
 
+// With no default values, a cell is trivial: a record is copied as bytes, not cell by cell.
 struct ShownCell {
-  std::uint16_t glyph = ' ';  // a CP437 byte, canonical for its glyph; wide, so that rows compare as bytes
-  Look look = UNKNOWN_LOOK;
+  std::uint16_t glyph;  // a CP437 byte, canonical for its glyph; wide, so that rows compare as bytes
+  Look look;
   // As one word: a row is scanned cell by cell, and two compares and a
   // branch a cell cost twice what one does.
   bool operator==(const ShownCell& other) const {
     return std::bit_cast<std::uint32_t>(*this) == std::bit_cast<std::uint32_t>(other);
   }
 };
-static_assert(sizeof(ShownCell) == 4);
+static_assert(sizeof(ShownCell) == 4 && std::is_trivial_v<ShownCell>);
+// What the record holds where it knows nothing.
+constexpr ShownCell UNKNOWN_CELL{' ', UNKNOWN_LOOK};
 
 // Where the cursor stands. After a character in the last column it may be
 // held there until the next one (wrap_held): only a carriage return or an
@@ -50,7 +54,7 @@ struct Shown {
   void forget(Row new_rows, Col new_cols) {
     rows = new_rows;
     cols = new_cols;
-    cells.assign(static_cast<std::size_t>(rows.n * cols.n), ShownCell{});
+    cells.assign(static_cast<std::size_t>(rows.n * cols.n), UNKNOWN_CELL);
     pen = UNKNOWN_LOOK;
     line_drawing = -1;
     cursor = {};

@@ -52,12 +52,21 @@ void make_target(Target& t, const kit::Screen& model, Row rows, Col cols, const 
     const kit::Cell* was = &compared->at(r, 0);
     if (std::memcmp(now, was, row_bytes) == 0) continue;
     int first = -1, last = -1;
-    for (int c = 0; c < shown_cols; ++c) {
-      if (same_cell(now[c], was[c])) continue;
+    const auto take = [&](int c) {
+      if (same_cell(now[c], was[c])) return;
       row[c] = convert(now[c]);
       if (first < 0) first = c;
       last = c;
+    };
+    // A box's sides change a few cells of a row and leave the rest: blocks
+    // of cells alike are passed with one compare of 8 bytes each.
+    constexpr int BLOCK = 4;
+    int c = 0;
+    for (; c + BLOCK <= shown_cols; c += BLOCK) {
+      if (std::memcmp(now + c, was + c, BLOCK * sizeof(kit::Cell)) == 0) continue;
+      for (int i = c; i < c + BLOCK; ++i) take(i);
     }
+    for (; c < shown_cols; ++c) take(c);
     if (record != nullptr) std::memcpy(&record->at(r, 0), now, row_bytes);
     if (first >= 0) t.note_changed(at.row + r, at.col + first, at.col + last);
   }

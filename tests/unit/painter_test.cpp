@@ -442,6 +442,18 @@ TEST_P(PainterTest, BlanksChangedFarApartAmongBlanksGoOutAsOneErase) {
   EXPECT_NE(step.find("\x1b[51X"), std::string::npos) << testing::PrintToString(step);
 }
 
+// A blank that changed, blanks shown already after it, and far along them a glyph that changed
+// too: the cells passed over as shown already end at the glyph, which is painted.
+TEST_P(PainterTest, AGlyphFarAlongBlanksShownAlreadyIsPaintedToo) {
+  kit::Screen s = frame();
+  s.at(12, 10) = {'x', 0x0F};
+  show(s);
+  s.at(12, 10) = {' ', 0x0F};
+  s.at(12, 40) = {'q', 0x0F};
+  show(s);
+  EXPECT_TRUE(shows(s));
+}
+
 // Counted in bytes: a one-row step sends one row's worth: each cell of the row that came in, a
 // pen change wherever its look changes, and a little for the move to it, the index, the pen
 // reset and the cursor parked before the wait. Neither the pen nor the cursor goes out for
