@@ -1,5 +1,7 @@
 #include "moves.h"
 
+#include <algorithm>
+
 namespace term {
 namespace {
 
@@ -91,31 +93,31 @@ Mover::Step Mover::relative(const ParamString& param, Way param_way, const std::
   back_one_.clear();
   if (rows.n > 1) emit_vertical(down_one_, Row{0}, Row{1}, down_[1]);
   if (cols.n > 1) emit_horizontal(back_one_, Shown{}, Row{0}, Col{1}, Col{0}, back_[1]);
+  // One row down, and one column back besides, cheaper than any absolute
+  // move to any place and than a carriage return.
+  const auto cheaper_than_absolute = [&](std::size_t down, std::size_t across) {
+    const std::size_t cost = down + across;
+    if (down >= NO_WAY || across >= NO_WAY || cost == 0) return false;
+    if (!vpa_.empty() && down >= *std::min_element(to_row_.begin(), to_row_.end())) return false;
+    if (across > 0 && !hpa_.empty() && across >= *std::min_element(to_col_.begin(), to_col_.end())) return false;
+    if (across > 0 && !cr_.empty() && cr_.size() < across) return false;
+    return cup_.empty() || cost < cup_.shortest();
+  };
+  down_is_plain_[0] = rows.n > 1 && cheaper_than_absolute(down_[1].cost, 0);
+  down_is_plain_[1] = rows.n > 1 && cols.n > 1 && cheaper_than_absolute(down_[1].cost, back_[1].cost);
 }
 
 // One row down, in the same column or one back: the sides of a box, a column
-// of single cells. Where the relative step is sure to be what plan() picks
-// (cheaper than the absolute moves, and no carriage return can beat it), it
-// is sent without weighing every way.
+// of single cells. Where refit() found the relative step cheaper than every
+// absolute move and a carriage return, it is what plan() picks, and it is
+// sent without weighing every way.
 bool Mover::step_down(std::string& out, const Shown& shown, Row row, Col col) const {
   const CursorPlace& at = shown.cursor;
   if (!at.known || at.wrap_held || row != at.row + 1) return false;
   const int back = at.col - col;
   if (back != 0 && back != 1) return false;
-  const Step& down = down_[1];
-  if (down.cost >= NO_WAY || !rows_move_freely(shown, at.row, row)) return false;
-  if (!vpa_.empty() && down.cost >= to_row_[static_cast<std::size_t>(row.n)]) return false;
-  std::size_t across = 0;
-  if (back == 1) {
-    across = back_[1].cost;
-    if (across >= NO_WAY || !cols_move_freely(shown, at.col, col)) return false;
-    if (!hpa_.empty() && across >= to_col_[static_cast<std::size_t>(col.n)]) return false;
-  }
-  const bool cr_usable = !cr_.empty() && !shown.margin_mode;
-  if (cr_usable && cr_.size() < across) return false;
-  const std::size_t cost = down.cost + across;
-  if (!cup_.empty() && cost >= cup_.shortest() && cost >= cup_.length(row.n, col.n)) return false;
-  if (cost == 0) return true;
+  if (!down_is_plain_[back] || !rows_move_freely(shown, at.row, row)) return false;
+  if (back == 1 && !cols_move_freely(shown, at.col, col)) return false;
   append_bytes(out, down_one_);
   if (back == 1) append_bytes(out, back_one_);
   return true;

@@ -73,6 +73,9 @@ class Mover {
   std::vector<std::size_t> to_col_, to_row_;
   // The bytes of the cheapest relative step one row down and one column back.
   std::string down_one_, back_one_;
+  // Whether one row down ([0]), and one column back besides ([1]), is
+  // always the cheapest way there, wherever the cursor is.
+  bool down_is_plain_[2] = {false, false};
 };
 
 }  // namespace term
