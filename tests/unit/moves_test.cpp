@@ -10,6 +10,7 @@
 #include "capabilities.h"
 #include "glyphs.h"
 #include "shown.h"
+#include "xterm_entry.h"
 
 namespace {
 
@@ -17,34 +18,15 @@ using term::Capabilities;
 using term::Col;
 using term::Row;
 
-// The moves of an xterm-256color entry.
-Capabilities xterm_moves() {
-  Capabilities c;
-  c.cr = "\r";
-  c.cud1 = "\n";
-  c.cub1 = "\b";
-  c.cuf1 = "\x1b[C";
-  c.cuu1 = "\x1b[A";
-  c.home = "\x1b[H";
-  c.cup = "\x1b[%i%p1%d;%p2%dH";
-  c.hpa = "\x1b[%i%p1%dG";
-  c.vpa = "\x1b[%i%p1%dd";
-  c.cub = "\x1b[%p1%dD";
-  c.cuf = "\x1b[%p1%dC";
-  c.cud = "\x1b[%p1%dB";
-  c.cuu = "\x1b[%p1%dA";
-  return c;
-}
-
 // A step down, or back, of its own longer than the absolute moves.
 Capabilities dear_down() {
-  Capabilities c = xterm_moves();
+  Capabilities c = xterm();
   c.cud.clear();
   c.cud1 = "\x1b[B\x1b[B\x1b[A";
   return c;
 }
 Capabilities dear_back() {
-  Capabilities c = xterm_moves();
+  Capabilities c = xterm();
   c.cub.clear();
   c.cub1 = "\x1b[D\x1b[D\x1b[C";
   return c;
@@ -58,8 +40,8 @@ TEST(Mover, OneRowDownTakesTheCheapestWay) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"down", xterm_moves(), 10, "\n"},
-      {"down and back", xterm_moves(), 9, "\n\b"},
+      {"down", xterm(), 10, "\n"},
+      {"down and back", xterm(), 9, "\n\b"},
       {"down by vpa", dear_down(), 10, "\x1b[7d"},
       {"down by vpa and back", dear_down(), 9, "\x1b[7d\b"},
       {"down, back by hpa", dear_back(), 9, "\n\x1b[10G"},
