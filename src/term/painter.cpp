@@ -634,16 +634,16 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   if (visit_.size() != rows || cols_ != shown.cols || target.changed.size() != rows) {
     cols_ = shown.cols;
     visit_.assign(rows, Span<Col>{});
-    left_.assign(rows, 1);
     changed_row_.assign(rows, 0);
     same_to_end_.assign(rows, Col{-1});
     target.changed.assign(rows, whole_width);
   }
   for (std::size_t r = 0; r < rows; ++r) {
-    visit_[r] = left_[r] != 0 ? whole_width : target.changed[r];
+    visit_[r] = target.changed[r];
     target.changed[r] = {};
     same_to_end_[r] = Col{-1};
   }
+  if (last_cell_left_) visit_[rows - 1] = whole_width;
   if (shown.must_clear) clear(shown, target, out);
   else if (target.may_scroll) scroll(shown, target, out);
   find_runs(shown, target);
@@ -651,11 +651,10 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   runs_.swap(ordered_);
   if (runs_.size() <= FEW_RUNS) paint_shortest(shown, target, out);
   else paint_runs(shown, target, runs_, out);
-  // What a picture leaves as it was (the last cell of a screen that would
-  // scroll) is looked at again next time.
-  for (std::size_t r = 0; r < rows; ++r) {
-    left_[r] = visit_[r].set() && !target.row_shown(shown, Row{static_cast<int>(r)}) ? 1 : 0;
-  }
+  // Every cell looked at is painted but the last of a screen that would
+  // scroll, which is looked at again next time.
+  const Row last = shown.rows - 1;
+  last_cell_left_ = wraps_at_once_ && visit_[rows - 1].set() && !target.row_shown(shown, last);
 }
 
 // A picture of few runs (a one-row step, a line that scrolled in) is painted

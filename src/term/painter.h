@@ -147,7 +147,7 @@ class Painter {
   // Kept from picture to picture, so that a picture allocates nothing.
   Col cols_;
   std::vector<Span<Col>> visit_;      // by row: the columns where the record may differ
-  std::vector<std::uint8_t> left_;    // by row: differed still after the last picture
+  bool last_cell_left_ = false;       // the last cell of the screen differed after the last picture
   std::vector<std::uint8_t> changed_row_;
   std::vector<Col> same_to_end_;      // by row, -1 until wanted in this picture
   std::vector<Run> found_, runs_, ordered_, by_pen_cost_, sorted_, rotated_;
