@@ -456,11 +456,13 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
       if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
       int last_changed = col.n;
       bool covers = false;  // whether the glyph before may be carried on far
+      bool all_alike = true;  // whether every cell changed is the first's (those passed repeat it then)
       int c = col.n + 1;
       for (; c <= limit.n && want_row[c].look == want.look; ++c) {
         const ShownCell& cell = want_row[c];
         if (!(have_row[c] == cell)) {
           last_changed = c;
+          all_alike = all_alike && cell == want;
           continue;
         }
         if (!(cell == want_row[c - 1])) break;
@@ -473,7 +475,7 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         const auto shown_end = static_cast<int>(std::find_if_not(have_row + c + 1, have_row + limit.n + 1, alike) - have_row);
         c = first_difference(target, shown, row, Col{c + 1}, Col{shown_end}).n - 1;
       }
-      found_.push_back({row, col, last_changed - col.n + 1, want.look});
+      found_.push_back({row, col, last_changed - col.n + 1, want.look, all_alike});
       // The cells passed after the last that changed are shown already.
       col = Col{c};
     }
@@ -588,6 +590,9 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     int last_changed = col.n;
     if (alone) {
       // A blank of its own.
+    } else if (run.alike) {
+      // All of it: its last cell is one that changed.
+      last_changed = end.n - 1;
     } else if (covers_far(want)) {
       // To the last that changed among all that are alike.
       const auto alike = [want](const ShownCell& cell) { return cell == want; };

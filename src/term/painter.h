@@ -66,6 +66,7 @@ class Painter {
     Col col;
     int count;
     Look look;
+    bool alike;  // every cell one glyph: painted in one go
     bool operator==(const Run&) const = default;
   };
   // Fills found_, row by row.
