@@ -383,7 +383,7 @@ void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col,
   const bool inside_margins = shown.margin_mode && col <= shown.margins.last;
   std::size_t erase_line = SIZE_MAX, erase_chars = SIZE_MAX;
   if (erase_gives_it && !el_.empty() && !inside_margins) {
-    const bool rest_blank = col >= same_to_end(target, row) && target.at(row, shown.cols - 1) == want;
+    const bool rest_blank = target.at(row, shown.cols - 1) == want && col >= same_to_end(target, row);
     if (rest_blank) erase_line = to_pen + el_.size();
   }
   const std::size_t best_other = std::min({spaces, repeated, erase_line});
