@@ -112,7 +112,8 @@ inline const std::string& Painter::erase_cells(int count) {
       bce_(caps.bce && attributes.mode() != ColourMode::none),
       msgr_(caps.msgr),
       wraps_at_once_(caps.am && !caps.xenl && caps.rmam.empty()),
-      blank_(glyphs.canonical(' ')) {
+      blank_(glyphs.canonical(' ')),
+      shortest_erase_(std::min(el_.empty() ? SIZE_MAX : el_.size(), ech_.empty() ? SIZE_MAX : ech_.shortest())) {
   // rep fills in the character itself and then repeats it: used here only
   // when what follows the character is the same for every one. Its
   // parameter is one byte, and terminals differ on repeating anything else,
@@ -375,6 +376,8 @@ void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col,
   const std::size_t to_pen = attributes_.cost(shown.pen, want.look);
   const std::size_t to_plain = shown.line_drawing == 0 ? 0 : rmacs_.size();
   const std::size_t spaces = to_pen + to_plain + static_cast<std::size_t>(count);
+  // Fewer bytes than any erase takes: spaces.
+  if (to_plain + static_cast<std::size_t>(count) < shortest_erase_) return paint_glyphs(shown, want, row, col, count, out);
   const std::string& tail = repeat_tail(count);
   const std::size_t repeated = tail.empty() ? spaces + 1 : to_pen + to_plain + 1 + tail.size();
 

@@ -141,6 +141,7 @@ class Painter {
   bool margins_ = false;
   bool repeat_ = false;
   std::uint8_t blank_ = ' ';
+  std::size_t shortest_erase_;  // the fewest bytes an erase of a line or of cells takes
   std::vector<std::string> repeat_tails_;  // by count, made when first wanted
   const std::string NO_TAIL_;  // no repeat
   std::vector<std::string> erases_;        // likewise

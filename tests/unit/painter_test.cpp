@@ -401,6 +401,20 @@ TEST_P(PainterTest, BlanksChangedFarApartAmongBlanksGoOutAsOneErase) {
   EXPECT_NE(step.find("\x1b[51X"), std::string::npos) << testing::PrintToString(step);
 }
 
+// Blanks to the end of a row, as many as the erase of the rest of the line has bytes: the
+// erase goes out, as it does where it ties with the spaces.
+TEST_P(PainterTest, AsFewBlanksAtARowsEndAsTheEraseTakesGoOutAsTheErase) {
+  if (!GetParam().caps.bce) return;  // the erase leaves the terminal's own colours
+  kit::Screen s = frame();
+  fill(s, 12, 77, 12, 79, 'x', 0x1F);
+  show_changes(s);
+  fill(s, 12, 77, 12, 79, ' ', 0x1F);
+  const std::string step = show_changes(s);
+  ASSERT_TRUE(shows(s));
+  ASSERT_EQ(caps_.el.size(), 3u);
+  EXPECT_NE(step.find(caps_.el), std::string::npos) << testing::PrintToString(step);
+}
+
 // A blank that changed, blanks shown already after it, and far along them a glyph that changed
 // too: the cells passed over as shown already end at the glyph, which is painted.
 TEST_P(PainterTest, AGlyphFarAlongBlanksShownAlreadyIsPaintedToo) {
