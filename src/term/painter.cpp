@@ -303,13 +303,14 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) {
       if (!whole_rows && !with_margins) continue;
       const Span<Col> span = with_margins ? Span<Col>{first_col, last_col} : whole_width;
 
-      int changed = 0;
-      for (Row row = band.first; row <= band.last; ++row) {
-        for (Col c = span.first; c <= span.last; ++c) changed += differs(row, c) ? 1 : 0;
-      }
       const Row new_row = up ? band.last : band.first;
       int after = SCROLL_COST_GUESS;
       for (Col c = span.first; c <= span.last; ++c) after += is_blank(target.at(new_row, c).glyph) ? 0 : 1;
+      // The cells that changed, counted until they are more than the scroll leaves to paint.
+      int changed = 0;
+      for (Row row = band.first; row <= band.last && changed <= after; ++row) {
+        for (Col c = span.first; c <= span.last && changed <= after; ++c) changed += differs(row, c) ? 1 : 0;
+      }
       if (after >= changed) continue;
       scroll_rows(shown, target, up, band, span, with_margins, out);
       for (Row row = band.first; row <= band.last; ++row) visit_[static_cast<std::size_t>(row.n)] = whole_width;
