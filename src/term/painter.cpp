@@ -362,12 +362,12 @@ void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span<Row>
   move(shown, new_row, col, out);
   out += up ? ind_ : ri_;
 
+  const auto width = static_cast<std::size_t>(cols.last - cols.first + 1);
+  const auto copy_row = [&](Row from, Row to) { std::copy_n(&shown.at(from, cols.first), width, &shown.at(to, cols.first)); };
   if (up) {
-    for (Row r = rows.first; r < rows.last; ++r)
-      for (Col c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r + 1, c);
+    for (Row r = rows.first; r < rows.last; ++r) copy_row(r + 1, r);
   } else {
-    for (Row r = rows.last; r > rows.first; --r)
-      for (Col c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r - 1, c);
+    for (Row r = rows.last; r > rows.first; --r) copy_row(r - 1, r);
   }
   for (Col c = cols.first; c <= cols.last; ++c) shown.at(new_row, c) = erased;
 }
