@@ -79,6 +79,11 @@ inline bool Painter::covers_far(const ShownCell& cell) const {
   return repeats || erases;
 }
 
+inline bool Painter::spaces_win(const Shown& shown, int count) const {
+  const std::size_t to_plain = shown.line_drawing == 0 ? 0 : rmacs_.size();
+  return to_plain + static_cast<std::size_t>(count) < shortest_erase_;
+}
+
 inline const std::string& Painter::repeat_tail(int count) {
   if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL_;
   const auto index = static_cast<std::size_t>(count);
@@ -376,9 +381,8 @@ void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col,
   const ShownCell want = target.at(row, col);
   const std::size_t to_pen = attributes_.cost(shown.pen, want.look);
   const std::size_t to_plain = shown.line_drawing == 0 ? 0 : rmacs_.size();
+  if (spaces_win(shown, count)) return paint_glyphs(shown, want, row, col, count, out);
   const std::size_t spaces = to_pen + to_plain + static_cast<std::size_t>(count);
-  // Fewer bytes than any erase takes: spaces.
-  if (to_plain + static_cast<std::size_t>(count) < shortest_erase_) return paint_glyphs(shown, want, row, col, count, out);
   const std::string& tail = repeat_tail(count);
   const std::size_t repeated = tail.empty() ? spaces + 1 : to_pen + to_plain + 1 + tail.size();
 
@@ -577,8 +581,8 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     const ShownCell want = want_row[col.n];
     const bool blank = is_blank(want.glyph);
     const bool alone = col + 1 == end || !(want_row[col.n + 1] == want);
-    if (!blank && alone) {
-      // One glyph, the commonest case in text.
+    if (alone && (!blank || spaces_win(shown, 1))) {
+      // One glyph, the commonest case in text (a blank between words too).
       move(shown, run.row, col, out);
       const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
       set_pen(shown, want.look, out);

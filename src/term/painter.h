@@ -114,6 +114,8 @@ class Painter {
   // Whether a run of cells like `cell` goes out by a repeat or an erase, so
   // that it may be carried on over cells that are shown already.
   bool covers_far(const ShownCell& cell) const;
+  // Whether `count` spaces from the cursor take fewer bytes than any erase of them.
+  bool spaces_win(const Shown& shown, int count) const;
   // After a character in `col`: whether the cursor now waits to wrap.
   void advance(Shown& shown, Row row, Col col) const;
   // Whether `glyph` is the blank that erasing leaves.

@@ -524,6 +524,33 @@ TEST_P(PainterTest, AStepTheModelNotesGoesOutAsAScroll) {
   EXPECT_GT(unnoted.size(), 2 * step.size()) << "drawn again as far as the rows differ";
 }
 
+// Where box characters go through the line-drawing set, a blank after one costs the switch
+// back as well: at the end of a row the erase of the line is then the shorter.
+TEST(PainterLineDrawing, ABlankAfterABoxCharacterAtARowsEndGoesOutAsTheErase) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  const Capabilities caps = xterm();
+  const term::GlyphTable glyphs("ANSI_X3.4-1968", caps.acsc);
+  ASSERT_TRUE(glyphs[0xC4].line_drawing);
+  const term::Attributes attributes(caps);
+  term::Painter painter(caps, glyphs, attributes);
+  term::Shown shown;
+  shown.forget(term::Row{kit::SCREEN_ROWS}, term::Col{kit::SCREEN_COLS});
+  const auto paint = [&](const kit::Screen& model) {
+    term::Target target;
+    term::make_target(target, model, shown.rows, shown.cols, glyphs, attributes);
+    std::string out;
+    painter.paint(shown, target, out);
+    return out;
+  };
+  kit::Screen s = frame();
+  paint(s);
+  s.at(12, 78) = {0xC4, 0x1F};
+  s.at(12, 79) = {' ', 0x1F};
+  const std::string step = paint(s);
+  EXPECT_NE(step.find(caps.el), std::string::npos) << testing::PrintToString(step);
+  std::setlocale(LC_ALL, "C.UTF-8");
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
                          testing::Values(Terminal{"xterm", xterm(), false}, Terminal{"xterm_with_margins", xterm(), true},
                                          Terminal{"xterm_whose_repeat_fills_the_last_column", xterm(), true, true, true},
