@@ -496,13 +496,14 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
 // that scrolled in goes with the text then). Within a look, row by row,
 // or column by column where most of its runs are single cells apart: the
 // sides of a box then go down a column with a cell's move each.
-void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
+bool Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
   looks_.clear();
   if (shown.pen != UNKNOWN_LOOK) looks_.push_back(shown.pen);
   for (const Run& run : found_) {
     if (std::find(looks_.begin(), looks_.end(), run.look) == looks_.end()) looks_.push_back(run.look);
   }
   if (cheapest_pen_next) {
+    bool moved = false;
     for (std::size_t i = 1; i < looks_.size(); ++i) {
       std::size_t next = i;
       for (std::size_t j = i + 1; j < looks_.size(); ++j) {
@@ -510,7 +511,9 @@ void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
       }
       std::rotate(looks_.begin() + static_cast<std::ptrdiff_t>(i), looks_.begin() + static_cast<std::ptrdiff_t>(next),
                   looks_.begin() + static_cast<std::ptrdiff_t>(next + 1));
+      moved = moved || next != i;
     }
+    if (!moved) return false;
   }
   ordered_.clear();
   for (const Look look : looks_) {
@@ -528,6 +531,7 @@ void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
     const std::size_t count = ordered_.size() - first;
     if (count >= 3 && 2 * singles > count) sort_by_column(first, shown.cols);
   }
+  return true;
 }
 
 void Painter::sort_by_column(std::size_t first, Col cols) {
@@ -674,9 +678,8 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
 // in each order that differs, and the shortest goes out: the first of equals,
 // so that another order is taken only where it saves.
 void Painter::paint_shortest(Shown& shown, const Target& target, std::string& out) {
-  order_runs(shown, true);
-  by_pen_cost_.swap(ordered_);
-  const bool other_looks = by_pen_cost_ != runs_;
+  const bool other_looks = order_runs(shown, true);
+  if (other_looks) by_pen_cost_.swap(ordered_);
   const bool rotated = rotate_rows(runs_, shown.cols);
   if (!other_looks && !rotated) return paint_runs(shown, target, runs_, out);
   start_ = shown;

@@ -73,8 +73,9 @@ class Painter {
   void find_runs(const Shown& shown, const Target& target);
   // Fills ordered_ from found_ in the order the runs are painted: the looks
   // as they come, or, with `cheapest_pen_next`, each next the look the pen
-  // changes to in the fewest bytes.
-  void order_runs(const Shown& shown, bool cheapest_pen_next);
+  // changes to in the fewest bytes; false, and ordered_ left as it was,
+  // where those are the looks as they come.
+  bool order_runs(const Shown& shown, bool cheapest_pen_next);
   // Sorts the runs of ordered_ from `first` on by column, keeping the order within a column.
   void sort_by_column(std::size_t first, Col cols);
   // Fills rotated_ from `runs` with the run that ends in a row's last column
