@@ -379,9 +379,9 @@ void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span<Row>
 
 void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col, int count, std::string& out) {
   const ShownCell want = target.at(row, col);
+  if (spaces_win(shown, count)) return paint_glyphs(shown, want, row, col, count, out);
   const std::size_t to_pen = attributes_.cost(shown.pen, want.look);
   const std::size_t to_plain = shown.line_drawing == 0 ? 0 : rmacs_.size();
-  if (spaces_win(shown, count)) return paint_glyphs(shown, want, row, col, count, out);
   const std::size_t spaces = to_pen + to_plain + static_cast<std::size_t>(count);
   const std::string& tail = repeat_tail(count);
   const std::size_t repeated = tail.empty() ? spaces + 1 : to_pen + to_plain + 1 + tail.size();
