@@ -204,7 +204,9 @@ void TerminalDisplay::show(const kit::Screen& s) {
 }
 
 void TerminalDisplay::flush() {
-  if (!begun_) return;
+  // Nothing waits to go out: the write that sent the last of it brought the
+  // rescue's strings up to date, and only what is painted changes them.
+  if (!begun_ || (!held_ && out_.empty())) return;
   // The rescue undoes whatever the terminal has been told to keep: until it
   // has taken all it was sent, what it was told before as well.
   RescueFor undo = rescue_for();
