@@ -87,6 +87,7 @@ void TerminalDisplay::begin() {
   glyphs_ = &glyphs_for(codeset != nullptr ? codeset : "", line_drawing ? caps.acsc : "", built_glyphs_);
   attributes_ = std::make_unique<Attributes>(caps);
   painter_ = std::make_unique<Painter>(caps, *glyphs_, *attributes_);
+  target_.cursor_parks = painter_->parks_cursor();
   // Answers are taken afresh each time, though the queries go out the first time only.
   queries_.forget_answers();
   decoder_ = KeyDecoder(glyphs_->utf8() ? InputEncoding::utf8 : InputEncoding::eight_bit, keys_of_entry(caps.keys),
