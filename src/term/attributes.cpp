@@ -13,21 +13,6 @@ bool is_csi_m(const std::string& s) {
   return true;
 }
 
-// "ESC [ a m" + "ESC [ b m" as "ESC [ a ; b m".
-std::string merged(const std::string& pieces_in_order) {
-  std::string out = "\x1b[";
-  std::size_t i = 0;
-  bool first = true;
-  while (i < pieces_in_order.size()) {
-    const std::size_t end = pieces_in_order.find('m', i);
-    if (!first) out += ';';
-    out.append(pieces_in_order, i + 2, end - i - 2);
-    first = false;
-    i = end + 1;
-  }
-  return out + "m";
-}
-
 }  // namespace
 
 // Made once, at start: cold, so built small and kept apart from the code
@@ -91,23 +76,35 @@ bool Attributes::resets(Look from, Look to) const {
 }
 
 // Worked out once for each pair of looks, then taken from the table: cold.
-[[gnu::cold]] std::string Attributes::transition(Look from, Look to) const {
-  std::string prefix;
+[[gnu::cold]] void Attributes::transition(std::string& out, Look from, Look to) const {
   if (resets(from, to)) {
-    prefix = reset_;
+    out += reset_;
     from = DEFAULT_LOOK;
   }
-  std::string pieces;
-  if ((to & LOOK_BOLD) && !(from & LOOK_BOLD)) pieces += bold_;
-  if ((to & LOOK_BLINK) && !(from & LOOK_BLINK)) pieces += blink_;
-  if ((to & LOOK_REVERSE) && !(from & LOOK_REVERSE)) pieces += rev_;
+  const std::string* pieces[5];
+  std::size_t count = 0;
+  const auto add = [&](const std::string& piece) {
+    if (!piece.empty()) pieces[count++] = &piece;
+  };
+  if ((to & LOOK_BOLD) && !(from & LOOK_BOLD)) add(bold_);
+  if ((to & LOOK_BLINK) && !(from & LOOK_BLINK)) add(blink_);
+  if ((to & LOOK_REVERSE) && !(from & LOOK_REVERSE)) add(rev_);
   if (!(to & LOOK_DEFAULT_COLOURS)) {
     const bool from_default = (from & LOOK_DEFAULT_COLOURS) != 0;
-    if (from_default || (from & 0x0F) != (to & 0x0F)) pieces += setaf_[to & 0x0F];
-    if (from_default || (from & 0x70) != (to & 0x70)) pieces += setab_[(to >> 4) & 7];
+    if (from_default || (from & 0x0F) != (to & 0x0F)) add(setaf_[to & 0x0F]);
+    if (from_default || (from & 0x70) != (to & 0x70)) add(setab_[(to >> 4) & 7]);
   }
-  if (merge_sgr_ && pieces.size() > 0 && pieces.find('m') + 1 < pieces.size()) pieces = merged(pieces);
-  return prefix + pieces;
+  if (!merge_sgr_ || count < 2) {
+    for (std::size_t i = 0; i < count; ++i) out += *pieces[i];
+    return;
+  }
+  // "ESC [ a m" + "ESC [ b m" as "ESC [ a ; b m".
+  out += "\x1b[";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += ';';
+    out.append(*pieces[i], 2, pieces[i]->size() - 3);
+  }
+  out += 'm';
 }
 
 const std::string& Attributes::transition_of(Look from, Look to) const {
@@ -118,11 +115,12 @@ const std::string& Attributes::transition_of(Look from, Look to) const {
     if (c.pair == pair) return c.bytes;
     if (c.pair == NO_PAIR) {
       c.pair = pair;
-      c.bytes = transition(from, to);
+      transition(c.bytes, from, to);
       return c.bytes;
     }
   }
-  uncached_ = transition(from, to);
+  uncached_.clear();
+  transition(uncached_, from, to);
   return uncached_;
 }
 

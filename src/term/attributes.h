@@ -48,7 +48,8 @@ class Attributes {
   bool reset_leaves_line_drawing() const { return reset_leaves_acs_; }
 
  private:
-  std::string transition(Look from, Look to) const;
+  // Appends what takes the pen from `from` to `to`.
+  void transition(std::string& out, Look from, Look to) const;
   // The transition, made once for each pair of looks a run of the program
   // uses (a picture uses a handful).
   const std::string& transition_of(Look from, Look to) const;

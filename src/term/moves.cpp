@@ -65,7 +65,7 @@ Mover::Step Mover::relative(const ParamString& param, Way param_way, const std::
   return best;
 }
 
-[[gnu::cold]] void Mover::refit(Row rows, Col cols) {
+[[gnu::cold, gnu::noinline]] void Mover::refit(Row rows, Col cols) {
   rows_ = rows;
   cols_ = cols;
   const auto r = static_cast<std::size_t>(rows.n), c = static_cast<std::size_t>(cols.n);
@@ -239,12 +239,9 @@ void Mover::emit_vertical(std::string& out, Row from, Row to, Step step) const {
   }
 }
 
-void Mover::move(std::string& out, Shown& shown, Row row, Col col) {
-  fit(shown.rows, shown.cols);
-  if (step_down(out, shown, row, col)) {
-    shown.cursor = {row, col, true, false};
-    return;
-  }
+// Out of line, so that the commonest move, one row down, is sent without
+// the frame that planning every other move needs.
+[[gnu::noinline]] void Mover::send_planned(std::string& out, const Shown& shown, Row row, Col col) const {
   const Plan p = plan(shown, row, col);
   if (p.cup) {
     cup_.append(out, row.n, col.n);
@@ -256,6 +253,11 @@ void Mover::move(std::string& out, Shown& shown, Row row, Col col) {
     emit_vertical(out, at.row, row, p.vertical);
     emit_horizontal(out, shown, row, p.carriage_return ? Col{0} : at.col, col, p.horizontal);
   }
+}
+
+void Mover::move(std::string& out, Shown& shown, Row row, Col col) {
+  fit(shown.rows, shown.cols);
+  if (!step_down(out, shown, row, col)) send_planned(out, shown, row, col);
   shown.cursor = {row, col, true, false};
 }
 

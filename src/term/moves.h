@@ -50,6 +50,8 @@ class Mover {
   Plan plan(const Shown& shown, Row row, Col col) const;
   // Sends the commonest move, one row down, where its way is plain; false to plan it.
   bool step_down(std::string& out, const Shown& shown, Row row, Col col) const;
+  // Plans any other move and appends its bytes.
+  void send_planned(std::string& out, const Shown& shown, Row row, Col col) const;
   // The cheapest way along `row` without a carriage return.
   Step horizontal(const Shown& shown, Row row, Col from, Col to) const;
   // The cheapest way up or down the column.

@@ -1,6 +1,6 @@
 #include "parameters.h"
 
-#include <algorithm>
+#include <utility>
 #include <charconv>
 
 #include "capabilities.h"
@@ -71,7 +71,10 @@ void ParamString::append(std::string& out, int p1, int p2) const {
     return;
   }
   char* end = text;
-  const auto put = [&](const std::string& s) { end = std::copy(s.begin(), s.end(), end); };
+  // The pieces are a few bytes each: copied in a loop, not by a call.
+  const auto put = [&](const std::string& s) {
+    for (const char c : s) *end++ = c;
+  };
   put(head_);
   end = std::to_chars(end, text + sizeof text, p1 + add).ptr;
   if (params_ == 2) {
