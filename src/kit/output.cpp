@@ -128,7 +128,10 @@ int window_goto(int row, int col) {
 int clear_window(int attr) {
   Window* w = active_window();
   if (!w) return -1;
-  for (int r = 0; r < w->rows(); ++r) fill_row(*w, r, static_cast<std::uint8_t>(attr));
+  // The first row made, then copied to the others whole; a window whose
+  // borders meet has none.
+  if (w->rows() > 0) fill_row(*w, 0, static_cast<std::uint8_t>(attr));
+  for (int r = 1; r < w->rows(); ++r) copy_row(*w, 0, r);
   w->row = 0;
   w->col = 0;
   sync_hardware_cursor();

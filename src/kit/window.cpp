@@ -121,9 +121,7 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
   if (!Screen::contains(top, left) || !Screen::contains(bottom, right)) return 0;
 
   const Rect outer{top, left, bottom, right};
-  const std::size_t cells =
-      static_cast<std::size_t>((bottom - top + 1) * (right - left + 1));
-  if (!sys::allocation_allowed(sizeof(Window) + cells * sizeof(Cell))) return 0;
+  if (!sys::allocation_allowed(sizeof(Window) + sizeof(Screen::Cells))) return 0;
 
   auto w = std::make_unique<Window>();
   w->outer = outer;
@@ -132,9 +130,7 @@ int open_window(int top, int left, int bottom, int right, int style, int border_
   w->border_attr = static_cast<std::uint8_t>(border_attr);
   w->own_attr = static_cast<std::uint8_t>(interior_attr);
   w->text_attr = w->own_attr;
-  w->under.reserve(cells);
-  const Screen& s = screen();
-  for (int r = top; r <= bottom; ++r) w->under.insert(w->under.end(), &s.at(r, left), &s.at(r, right) + 1);
+  w->under = std::make_unique<const Screen::Cells>(screen().cells);
   auto& windows = kit_state().windows;
   windows.push_back(std::move(w));
 
@@ -162,9 +158,10 @@ int close_window() {
   window_shadow(0, 0);
   Screen& s = screen();
   const auto width = static_cast<std::size_t>(w->outer.right - w->outer.left + 1);
-  const Cell* saved = w->under.data();
-  for (int r = w->outer.top; r <= w->outer.bottom; ++r, saved += width)
-    std::copy_n(saved, width, &s.at(r, w->outer.left));
+  for (int r = w->outer.top; r <= w->outer.bottom; ++r) {
+    const auto first = static_cast<std::ptrdiff_t>(r * SCREEN_COLS + w->outer.left);
+    std::copy_n(w->under->begin() + first, width, s.cells.begin() + first);
+  }
   kit_state().windows.pop_back();
   sync_hardware_cursor();
   return 0;

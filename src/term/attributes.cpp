@@ -1,5 +1,7 @@
 #include "attributes.h"
 
+#include <algorithm>
+
 #include "colours.h"
 
 namespace term {
@@ -16,15 +18,16 @@ bool is_csi_m(const std::string& s) {
 }  // namespace
 
 // Made once, at start: cold, so built small and kept apart from the code
-// that paints. Each colour's string is filled in once, here, and kept.
+// that paints. A colour's string is filled in when a pen first takes that
+// colour: a run of the viewer meets about half of the 24.
 [[gnu::cold]] Attributes::Attributes(const Capabilities& caps) {
   if (caps.colours >= 8 && !caps.setaf.empty() && !caps.setab.empty()) {
     mode_ = caps.colours >= 16 ? ColourMode::sixteen : ColourMode::eight_and_bold;
     if (mode_ == ColourMode::eight_and_bold && caps.bold.empty()) mode_ = ColourMode::none;
   }
   if (mode_ != ColourMode::none) {
-    for (int n = 0; n < (mode_ == ColourMode::sixteen ? 16 : 8); ++n) setaf_[n] = expand(caps.setaf, n);
-    for (int n = 0; n < 8; ++n) setab_[n] = expand(caps.setab, n);
+    setaf_form_ = caps.setaf;
+    setab_form_ = caps.setab;
   }
   bold_ = caps.bold;
   blink_ = caps.blink;
@@ -35,17 +38,6 @@ bool is_csi_m(const std::string& s) {
       reset_.find("\x1b[m") != std::string::npos || reset_.find("\x1b[0m") != std::string::npos;
   if (mode_ != ColourMode::none && !resets_colours) reset_ += caps.op;
   reset_leaves_acs_ = !caps.rmacs.empty() && reset_.find(caps.rmacs) != std::string::npos;
-
-  merge_sgr_ = true;
-  for (const std::string* piece : {&bold_, &blink_, &rev_}) {
-    if (!piece->empty() && !is_csi_m(*piece)) merge_sgr_ = false;
-  }
-  for (const std::string& piece : setaf_) {
-    if (!piece.empty() && !is_csi_m(piece)) merge_sgr_ = false;
-  }
-  for (const std::string& piece : setab_) {
-    if (!piece.empty() && !is_csi_m(piece)) merge_sgr_ = false;
-  }
   for (int attr = 0; attr < 256; ++attr) looks_[attr] = compute_look(static_cast<std::uint8_t>(attr));
 }
 
@@ -66,6 +58,18 @@ Look Attributes::compute_look(std::uint8_t pc_attr) const {
       break;
   }
   return look;
+}
+
+const std::string& Attributes::foreground(int colour) const {
+  std::optional<std::string>& s = setaf_[colour];
+  if (!s) s = expand(setaf_form_, colour);
+  return *s;
+}
+
+const std::string& Attributes::background(int colour) const {
+  std::optional<std::string>& s = setab_[colour];
+  if (!s) s = expand(setab_form_, colour);
+  return *s;
 }
 
 bool Attributes::resets(Look from, Look to) const {
@@ -91,10 +95,12 @@ bool Attributes::resets(Look from, Look to) const {
   if ((to & LOOK_REVERSE) && !(from & LOOK_REVERSE)) add(rev_);
   if (!(to & LOOK_DEFAULT_COLOURS)) {
     const bool from_default = (from & LOOK_DEFAULT_COLOURS) != 0;
-    if (from_default || (from & 0x0F) != (to & 0x0F)) add(setaf_[to & 0x0F]);
-    if (from_default || (from & 0x70) != (to & 0x70)) add(setab_[(to >> 4) & 7]);
+    if (from_default || (from & 0x0F) != (to & 0x0F)) add(foreground(to & 0x0F));
+    if (from_default || (from & 0x70) != (to & 0x70)) add(background((to >> 4) & 7));
   }
-  if (!merge_sgr_ || count < 2) {
+  // Pieces that are each "ESC [ n m" go in one.
+  const bool merge = std::all_of(pieces, pieces + count, [](const std::string* piece) { return is_csi_m(*piece); });
+  if (!merge || count < 2) {
     for (std::size_t i = 0; i < count; ++i) out += *pieces[i];
     return;
   }

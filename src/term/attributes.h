@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "capabilities.h"
@@ -54,13 +55,16 @@ class Attributes {
   // uses (a picture uses a handful).
   const std::string& transition_of(Look from, Look to) const;
   Look compute_look(std::uint8_t pc_attr) const;
+  // A colour's string, filled in the first time a change of the pen needs it.
+  const std::string& foreground(int colour) const;
+  const std::string& background(int colour) const;
 
   ColourMode mode_ = ColourMode::none;
   std::string reset_;  // sgr0, and op where sgr0 keeps the colours
   std::string bold_, blink_, rev_;
-  std::string setaf_[16];
-  std::string setab_[8];
-  bool merge_sgr_ = false;  // each piece is "ESC [ n m": several go in one
+  std::string setaf_form_, setab_form_;  // with the colour still to fill in
+  mutable std::optional<std::string> setaf_[16];
+  mutable std::optional<std::string> setab_[8];
   bool reset_leaves_acs_ = false;
   Look looks_[256] = {};
 

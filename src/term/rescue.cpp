@@ -31,10 +31,14 @@ constexpr std::size_t FIRST_CRASH_SIGNAL = 4;
 struct sigaction previous_actions[std::size(FATAL_SIGNALS)];
 bool installed = false;
 
-sigset_t fatal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : FATAL_SIGNALS) sigaddset(&set, sig);
+// Made once: every write of a picture blocks them.
+const sigset_t& fatal_set() {
+  static const sigset_t set = [] {
+    sigset_t made;
+    sigemptyset(&made);
+    for (int sig : FATAL_SIGNALS) sigaddset(&made, sig);
+    return made;
+  }();
   return set;
 }
 
@@ -118,9 +122,8 @@ void arm(int fd, const termios& modes, std::string_view restore) {
 void update(std::string_view restore) { store(restore); }
 
 void update_modes(const termios& modes) {
-  const sigset_t set = fatal_set();
   sigset_t previous;
-  sigprocmask(SIG_BLOCK, &set, &previous);
+  sigprocmask(SIG_BLOCK, &fatal_set(), &previous);
   saved_modes = modes;
   have_modes = 1;
   sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -133,10 +136,7 @@ void disarm() {
   installed = false;
 }
 
-HoldFatalSignals::HoldFatalSignals() {
-  const sigset_t set = fatal_set();
-  sigprocmask(SIG_BLOCK, &set, &previous_);
-}
+HoldFatalSignals::HoldFatalSignals() { sigprocmask(SIG_BLOCK, &fatal_set(), &previous_); }
 
 HoldFatalSignals::~HoldFatalSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 

@@ -88,7 +88,7 @@ void make_target(Target& t, const kit::Screen& model, Row rows, Col cols, const 
   // else on its last blank cell.
   t.park = {rows - 1, cols - 1};
   const bool room_outside = rows > at.row + kit::SCREEN_ROWS || cols > at.col + kit::SCREEN_COLS;
-  if (!room_outside) {
+  if (t.cursor_parks && !room_outside) {
     for (int i = rows.n * cols.n - 1; i >= 0; --i) {
       if (t.cells[static_cast<std::size_t>(i)].glyph == outside.glyph) {
         t.park = {Row{i / cols.n}, Col{i % cols.n}};

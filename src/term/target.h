@@ -28,6 +28,9 @@ struct Target {
   bool cursor_visible = false;
   Place cursor;  // where a visible cursor goes
   Place park;    // where a cursor that cannot hide waits
+  // Whether the terminal's cursor waits at park: where it can hide, park is
+  // not looked for.
+  bool cursor_parks = true;
   const ShownCell& at(Row row, Col col) const { return cells[static_cast<std::size_t>(row.n * cols.n + col.n)]; }
   // The row's cells, by column number.
   const ShownCell* row_start(Row row) const { return &cells[static_cast<std::size_t>(row.n * cols.n)]; }

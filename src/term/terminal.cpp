@@ -87,6 +87,7 @@ void TerminalDisplay::begin() {
   glyphs_ = &glyphs_for(codeset != nullptr ? codeset : "", line_drawing ? caps.acsc : "", built_glyphs_);
   attributes_ = std::make_unique<Attributes>(caps);
   painter_ = std::make_unique<Painter>(caps, *glyphs_, *attributes_);
+  target_.cursor_parks = painter_->parks_cursor();
   // Answers are taken afresh each time, though the queries go out the first time only.
   queries_.forget_answers();
   decoder_ = KeyDecoder(glyphs_->utf8() ? InputEncoding::utf8 : InputEncoding::eight_bit, keys_of_entry(caps.keys),
@@ -204,7 +205,9 @@ void TerminalDisplay::show(const kit::Screen& s) {
 }
 
 void TerminalDisplay::flush() {
-  if (!begun_) return;
+  // Nothing waits to go out: the write that sent the last of it brought the
+  // rescue's strings up to date, and only what is painted changes them.
+  if (!begun_ || (!held_ && out_.empty())) return;
   // The rescue undoes whatever the terminal has been told to keep: until it
   // has taken all it was sent, what it was told before as well.
   RescueFor undo = rescue_for();

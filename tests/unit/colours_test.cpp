@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+
+#include "attributes.h"
+#include "xterm_entry.h"
 
 namespace {
 
@@ -37,6 +41,22 @@ TEST(Colours, EveryPcColourHasItsOwnAnsiColourInTheSameHalf) {
     seen.insert(ansi);
   }
   EXPECT_EQ(seen.size(), 16u);
+}
+
+// Pieces of a pen change go in one "ESC [ a ; b m" only where each of that change is a plain
+// one: a padded blink goes as it is, and the bold and colours of other changes still merge.
+TEST(Colours, PenChangesMergeOnlyPlainSelectGraphicPieces) {
+  term::Capabilities caps = xterm();
+  caps.blink = "\x1b[5m$<2>";
+  const term::Attributes attributes(caps);
+  const auto change = [&](std::uint8_t from, std::uint8_t to) {
+    std::string out;
+    attributes.change(out, attributes.look_of(from), attributes.look_of(to));
+    return out;
+  };
+  EXPECT_EQ(change(0x07, 0x1E), "\x1b[93;44m");                  // yellow on blue
+  EXPECT_EQ(change(0x1E, 0x9E), "\x1b[5m$<2>");                  // the same, blinking
+  EXPECT_EQ(change(0x07, 0xCE), "\x1b[5m$<2>\x1b[93m\x1b[41m");  // blinking yellow on red
 }
 
 }  // namespace

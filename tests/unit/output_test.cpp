@@ -144,6 +144,13 @@ TEST_F(OutputTest, ClearAndGoto) {
   EXPECT_EQ(screen().cursor_col, 8);
 }
 
+TEST_F(OutputTest, ClearingAWindowWhoseBordersMeetLeavesThem) {
+  kit::open_window(10, 20, 11, 40, 0, 0x71, 0x07);
+  const kit::Screen before = screen();
+  kit::clear_window(0x4E);
+  EXPECT_EQ(screen().cells, before.cells);
+}
+
 TEST_F(OutputTest, AreaAndScreenCopiesPutCellsBack) {
   kit::window_write("before");
   const kit::Screen before = screen();

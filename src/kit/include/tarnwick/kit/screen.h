@@ -24,7 +24,8 @@ struct Cell {
 enum class CursorShape : std::uint8_t { normal, hidden };
 
 struct Screen {
-  std::array<Cell, SCREEN_ROWS * SCREEN_COLS> cells{};
+  using Cells = std::array<Cell, SCREEN_ROWS * SCREEN_COLS>;
+  Cells cells{};
   int cursor_row = 0;
   int cursor_col = 0;
   CursorShape cursor_shape = CursorShape::normal;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tarnwick/kit/screen.h"
@@ -37,7 +38,10 @@ struct Window {
   std::uint8_t own_attr;   // the interior attribute it was opened with
   std::uint8_t text_attr;  // the attribute of later output
   int row = 0, col = 0;    // cursor, relative to the interior
-  std::vector<Cell> under;  // cells the outer rectangle covered
+  // The screen's cells as the window found them, of which those of the
+  // outer rectangle go back when it closes: all of them are copied as one
+  // block of bytes, where the rectangle's would be copied cell by cell.
+  std::unique_ptr<const Screen::Cells> under;
   bool shadowed = false;
   std::uint8_t shadow_attr = 0;
   std::vector<std::pair<int, Cell>> under_shadow;  // screen index, old cell
