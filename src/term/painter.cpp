@@ -79,6 +79,11 @@ inline bool Painter::covers_far(const ShownCell& cell) const {
   return repeats || erases;
 }
 
+inline bool Painter::spaces_win(const Shown& shown, int count) const {
+  const std::size_t to_plain = shown.line_drawing == 0 ? 0 : rmacs_.size();
+  return to_plain + static_cast<std::size_t>(count) < shortest_erase_;
+}
+
 inline const std::string& Painter::repeat_tail(int count) {
   if (!rep_any_glyph_ || !repeat_ || count < 2) return NO_TAIL_;
   const auto index = static_cast<std::size_t>(count);
@@ -112,7 +117,8 @@ inline const std::string& Painter::erase_cells(int count) {
       bce_(caps.bce && attributes.mode() != ColourMode::none),
       msgr_(caps.msgr),
       wraps_at_once_(caps.am && !caps.xenl && caps.rmam.empty()),
-      blank_(glyphs.canonical(' ')) {
+      blank_(glyphs.canonical(' ')),
+      shortest_erase_(std::min(el_.empty() ? SIZE_MAX : el_.size(), ech_.empty() ? SIZE_MAX : ech_.shortest())) {
   // rep fills in the character itself and then repeats it: used here only
   // when what follows the character is the same for every one. Its
   // parameter is one byte, and terminals differ on repeating anything else,
@@ -302,13 +308,14 @@ bool Painter::scroll(Shown& shown, const Target& target, std::string& out) {
       if (!whole_rows && !with_margins) continue;
       const Span<Col> span = with_margins ? Span<Col>{first_col, last_col} : whole_width;
 
-      int changed = 0;
-      for (Row row = band.first; row <= band.last; ++row) {
-        for (Col c = span.first; c <= span.last; ++c) changed += differs(row, c) ? 1 : 0;
-      }
       const Row new_row = up ? band.last : band.first;
       int after = SCROLL_COST_GUESS;
       for (Col c = span.first; c <= span.last; ++c) after += is_blank(target.at(new_row, c).glyph) ? 0 : 1;
+      // The cells that changed, counted until they are more than the scroll leaves to paint.
+      int changed = 0;
+      for (Row row = band.first; row <= band.last && changed <= after; ++row) {
+        for (Col c = span.first; c <= span.last && changed <= after; ++c) changed += differs(row, c) ? 1 : 0;
+      }
       if (after >= changed) continue;
       scroll_rows(shown, target, up, band, span, with_margins, out);
       for (Row row = band.first; row <= band.last; ++row) visit_[static_cast<std::size_t>(row.n)] = whole_width;
@@ -360,18 +367,19 @@ void Painter::scroll_rows(Shown& shown, const Target& target, bool up, Span<Row>
   move(shown, new_row, col, out);
   out += up ? ind_ : ri_;
 
+  const auto width = static_cast<std::size_t>(cols.last - cols.first + 1);
+  const auto copy_row = [&](Row from, Row to) { std::copy_n(&shown.at(from, cols.first), width, &shown.at(to, cols.first)); };
   if (up) {
-    for (Row r = rows.first; r < rows.last; ++r)
-      for (Col c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r + 1, c);
+    for (Row r = rows.first; r < rows.last; ++r) copy_row(r + 1, r);
   } else {
-    for (Row r = rows.last; r > rows.first; --r)
-      for (Col c = cols.first; c <= cols.last; ++c) shown.at(r, c) = shown.at(r - 1, c);
+    for (Row r = rows.last; r > rows.first; --r) copy_row(r - 1, r);
   }
   for (Col c = cols.first; c <= cols.last; ++c) shown.at(new_row, c) = erased;
 }
 
 void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col, int count, std::string& out) {
   const ShownCell want = target.at(row, col);
+  if (spaces_win(shown, count)) return paint_glyphs(shown, want, row, col, count, out);
   const std::size_t to_pen = attributes_.cost(shown.pen, want.look);
   const std::size_t to_plain = shown.line_drawing == 0 ? 0 : rmacs_.size();
   const std::size_t spaces = to_pen + to_plain + static_cast<std::size_t>(count);
@@ -383,7 +391,7 @@ void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col,
   const bool inside_margins = shown.margin_mode && col <= shown.margins.last;
   std::size_t erase_line = SIZE_MAX, erase_chars = SIZE_MAX;
   if (erase_gives_it && !el_.empty() && !inside_margins) {
-    const bool rest_blank = col >= same_to_end(target, row) && target.at(row, shown.cols - 1) == want;
+    const bool rest_blank = target.at(row, shown.cols - 1) == want && col >= same_to_end(target, row);
     if (rest_blank) erase_line = to_pen + el_.size();
   }
   const std::size_t best_other = std::min({spaces, repeated, erase_line});
@@ -456,11 +464,13 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
       if (wraps_at_once_ && row == target.rows - 1) limit = std::min(limit, cols - 2);
       int last_changed = col.n;
       bool covers = false;  // whether the glyph before may be carried on far
+      bool all_alike = true;  // whether every cell changed is the first's (those passed repeat it then)
       int c = col.n + 1;
       for (; c <= limit.n && want_row[c].look == want.look; ++c) {
         const ShownCell& cell = want_row[c];
         if (!(have_row[c] == cell)) {
           last_changed = c;
+          all_alike = all_alike && cell == want;
           continue;
         }
         if (!(cell == want_row[c - 1])) break;
@@ -473,7 +483,7 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
         const auto shown_end = static_cast<int>(std::find_if_not(have_row + c + 1, have_row + limit.n + 1, alike) - have_row);
         c = first_difference(target, shown, row, Col{c + 1}, Col{shown_end}).n - 1;
       }
-      found_.push_back({row, col, last_changed - col.n + 1, want.look});
+      found_.push_back({row, col, last_changed - col.n + 1, want.look, all_alike});
       // The cells passed after the last that changed are shown already.
       col = Col{c};
     }
@@ -486,13 +496,14 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
 // that scrolled in goes with the text then). Within a look, row by row,
 // or column by column where most of its runs are single cells apart: the
 // sides of a box then go down a column with a cell's move each.
-void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
+bool Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
   looks_.clear();
   if (shown.pen != UNKNOWN_LOOK) looks_.push_back(shown.pen);
   for (const Run& run : found_) {
     if (std::find(looks_.begin(), looks_.end(), run.look) == looks_.end()) looks_.push_back(run.look);
   }
   if (cheapest_pen_next) {
+    bool moved = false;
     for (std::size_t i = 1; i < looks_.size(); ++i) {
       std::size_t next = i;
       for (std::size_t j = i + 1; j < looks_.size(); ++j) {
@@ -500,7 +511,9 @@ void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
       }
       std::rotate(looks_.begin() + static_cast<std::ptrdiff_t>(i), looks_.begin() + static_cast<std::ptrdiff_t>(next),
                   looks_.begin() + static_cast<std::ptrdiff_t>(next + 1));
+      moved = moved || next != i;
     }
+    if (!moved) return false;
   }
   ordered_.clear();
   for (const Look look : looks_) {
@@ -518,6 +531,7 @@ void Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
     const std::size_t count = ordered_.size() - first;
     if (count >= 3 && 2 * singles > count) sort_by_column(first, shown.cols);
   }
+  return true;
 }
 
 void Painter::sort_by_column(std::size_t first, Col cols) {
@@ -571,8 +585,8 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     const ShownCell want = want_row[col.n];
     const bool blank = is_blank(want.glyph);
     const bool alone = col + 1 == end || !(want_row[col.n + 1] == want);
-    if (!blank && alone) {
-      // One glyph, the commonest case in text.
+    if (alone && (!blank || spaces_win(shown, 1))) {
+      // One glyph, the commonest case in text (a blank between words too).
       move(shown, run.row, col, out);
       const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
       set_pen(shown, want.look, out);
@@ -588,6 +602,9 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     int last_changed = col.n;
     if (alone) {
       // A blank of its own.
+    } else if (run.alike) {
+      // All of it: its last cell is one that changed.
+      last_changed = end.n - 1;
     } else if (covers_far(want)) {
       // To the last that changed among all that are alike.
       const auto alike = [want](const ShownCell& cell) { return cell == want; };
@@ -634,16 +651,16 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   if (visit_.size() != rows || cols_ != shown.cols || target.changed.size() != rows) {
     cols_ = shown.cols;
     visit_.assign(rows, Span<Col>{});
-    left_.assign(rows, 1);
     changed_row_.assign(rows, 0);
     same_to_end_.assign(rows, Col{-1});
     target.changed.assign(rows, whole_width);
   }
   for (std::size_t r = 0; r < rows; ++r) {
-    visit_[r] = left_[r] != 0 ? whole_width : target.changed[r];
+    visit_[r] = target.changed[r];
     target.changed[r] = {};
     same_to_end_[r] = Col{-1};
   }
+  if (last_cell_left_) visit_[rows - 1] = whole_width;
   if (shown.must_clear) clear(shown, target, out);
   else if (target.may_scroll) scroll(shown, target, out);
   find_runs(shown, target);
@@ -651,20 +668,18 @@ void Painter::paint(Shown& shown, Target& target, std::string& out) {
   runs_.swap(ordered_);
   if (runs_.size() <= FEW_RUNS) paint_shortest(shown, target, out);
   else paint_runs(shown, target, runs_, out);
-  // What a picture leaves as it was (the last cell of a screen that would
-  // scroll) is looked at again next time.
-  for (std::size_t r = 0; r < rows; ++r) {
-    left_[r] = visit_[r].set() && !target.row_shown(shown, Row{static_cast<int>(r)}) ? 1 : 0;
-  }
+  // Every cell looked at is painted but the last of a screen that would
+  // scroll, which is looked at again next time.
+  const Row last = shown.rows - 1;
+  last_cell_left_ = wraps_at_once_ && visit_[rows - 1].set() && !target.row_shown(shown, last);
 }
 
 // A picture of few runs (a one-row step, a line that scrolled in) is painted
 // in each order that differs, and the shortest goes out: the first of equals,
 // so that another order is taken only where it saves.
 void Painter::paint_shortest(Shown& shown, const Target& target, std::string& out) {
-  order_runs(shown, true);
-  by_pen_cost_.swap(ordered_);
-  const bool other_looks = by_pen_cost_ != runs_;
+  const bool other_looks = order_runs(shown, true);
+  if (other_looks) by_pen_cost_.swap(ordered_);
   const bool rotated = rotate_rows(runs_, shown.cols);
   if (!other_looks && !rotated) return paint_runs(shown, target, runs_, out);
   start_ = shown;

@@ -66,14 +66,16 @@ class Painter {
     Col col;
     int count;
     Look look;
+    bool alike;  // every cell one glyph: painted in one go
     bool operator==(const Run&) const = default;
   };
   // Fills found_, row by row.
   void find_runs(const Shown& shown, const Target& target);
   // Fills ordered_ from found_ in the order the runs are painted: the looks
   // as they come, or, with `cheapest_pen_next`, each next the look the pen
-  // changes to in the fewest bytes.
-  void order_runs(const Shown& shown, bool cheapest_pen_next);
+  // changes to in the fewest bytes; false, and ordered_ left as it was,
+  // where those are the looks as they come.
+  bool order_runs(const Shown& shown, bool cheapest_pen_next);
   // Sorts the runs of ordered_ from `first` on by column, keeping the order within a column.
   void sort_by_column(std::size_t first, Col cols);
   // Fills rotated_ from `runs` with the run that ends in a row's last column
@@ -113,6 +115,8 @@ class Painter {
   // Whether a run of cells like `cell` goes out by a repeat or an erase, so
   // that it may be carried on over cells that are shown already.
   bool covers_far(const ShownCell& cell) const;
+  // Whether `count` spaces from the cursor take fewer bytes than any erase of them.
+  bool spaces_win(const Shown& shown, int count) const;
   // After a character in `col`: whether the cursor now waits to wrap.
   void advance(Shown& shown, Row row, Col col) const;
   // Whether `glyph` is the blank that erasing leaves.
@@ -140,6 +144,7 @@ class Painter {
   bool margins_ = false;
   bool repeat_ = false;
   std::uint8_t blank_ = ' ';
+  std::size_t shortest_erase_;  // the fewest bytes an erase of a line or of cells takes
   std::vector<std::string> repeat_tails_;  // by count, made when first wanted
   const std::string NO_TAIL_;  // no repeat
   std::vector<std::string> erases_;        // likewise
@@ -147,7 +152,7 @@ class Painter {
   // Kept from picture to picture, so that a picture allocates nothing.
   Col cols_;
   std::vector<Span<Col>> visit_;      // by row: the columns where the record may differ
-  std::vector<std::uint8_t> left_;    // by row: differed still after the last picture
+  bool last_cell_left_ = false;       // the last cell of the screen differed after the last picture
   std::vector<std::uint8_t> changed_row_;
   std::vector<Col> same_to_end_;      // by row, -1 until wanted in this picture
   std::vector<Run> found_, runs_, ordered_, by_pen_cost_, sorted_, rotated_;

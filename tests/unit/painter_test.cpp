@@ -401,6 +401,20 @@ TEST_P(PainterTest, BlanksChangedFarApartAmongBlanksGoOutAsOneErase) {
   EXPECT_NE(step.find("\x1b[51X"), std::string::npos) << testing::PrintToString(step);
 }
 
+// Blanks to the end of a row, as many as the erase of the rest of the line has bytes: the
+// erase goes out, as it does where it ties with the spaces.
+TEST_P(PainterTest, AsFewBlanksAtARowsEndAsTheEraseTakesGoOutAsTheErase) {
+  if (!GetParam().caps.bce) return;  // the erase leaves the terminal's own colours
+  kit::Screen s = frame();
+  fill(s, 12, 77, 12, 79, 'x', 0x1F);
+  show_changes(s);
+  fill(s, 12, 77, 12, 79, ' ', 0x1F);
+  const std::string step = show_changes(s);
+  ASSERT_TRUE(shows(s));
+  ASSERT_EQ(caps_.el.size(), 3u);
+  EXPECT_NE(step.find(caps_.el), std::string::npos) << testing::PrintToString(step);
+}
+
 // A blank that changed, blanks shown already after it, and far along them a glyph that changed
 // too: the cells passed over as shown already end at the glyph, which is painted.
 TEST_P(PainterTest, AGlyphFarAlongBlanksShownAlreadyIsPaintedToo) {
@@ -508,6 +522,33 @@ TEST_P(PainterTest, AStepTheModelNotesGoesOutAsAScroll) {
   if (GetParam().caps.csr.empty()) return;  // the rows are drawn again, as far as they differ
   EXPECT_LT(step.size(), GetParam().margins ? 100u : 200u) << "about one row";
   EXPECT_GT(unnoted.size(), 2 * step.size()) << "drawn again as far as the rows differ";
+}
+
+// Where box characters go through the line-drawing set, a blank after one costs the switch
+// back as well: at the end of a row the erase of the line is then the shorter.
+TEST(PainterLineDrawing, ABlankAfterABoxCharacterAtARowsEndGoesOutAsTheErase) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  const Capabilities caps = xterm();
+  const term::GlyphTable glyphs("ANSI_X3.4-1968", caps.acsc);
+  ASSERT_TRUE(glyphs[0xC4].line_drawing);
+  const term::Attributes attributes(caps);
+  term::Painter painter(caps, glyphs, attributes);
+  term::Shown shown;
+  shown.forget(term::Row{kit::SCREEN_ROWS}, term::Col{kit::SCREEN_COLS});
+  const auto paint = [&](const kit::Screen& model) {
+    term::Target target;
+    term::make_target(target, model, shown.rows, shown.cols, glyphs, attributes);
+    std::string out;
+    painter.paint(shown, target, out);
+    return out;
+  };
+  kit::Screen s = frame();
+  paint(s);
+  s.at(12, 78) = {0xC4, 0x1F};
+  s.at(12, 79) = {' ', 0x1F};
+  const std::string step = paint(s);
+  EXPECT_NE(step.find(caps.el), std::string::npos) << testing::PrintToString(step);
+  std::setlocale(LC_ALL, "C.UTF-8");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
