@@ -95,15 +95,18 @@ void write_text(Window& w, const char* text) {
 // Text from outside the program (a log line): every byte is a character,
 // shown as its glyph, so nothing in it can move the cursor.
 // A row at a time: after the wrap and scroll rules for its first
-// character, the rest of the row takes characters with no more to decide.
+// character, the rest of the row, as far as the text goes, takes
+// characters with no more to decide.
 void write_literal(Window& w, const char* text) {
   const char* p = text;
   while (*p) {
     put_char(w, static_cast<std::uint8_t>(*p++));
-    Cell* row = &interior_cell(w, w.row, 0);
-    const int cols = w.cols();
+    const std::size_t count = strnlen(p, static_cast<std::size_t>(w.cols() - w.col));
     const std::uint8_t attr = w.text_attr;
-    while (*p && w.col < cols) row[w.col++] = Cell{static_cast<std::uint8_t>(*p++), attr};
+    std::transform(p, p + count, &interior_cell(w, w.row, w.col),
+                   [attr](char c) { return Cell{static_cast<std::uint8_t>(c), attr}; });
+    w.col += static_cast<int>(count);
+    p += count;
   }
 }
 

@@ -84,14 +84,14 @@ std::uint16_t color_of_line() {
 
   const char* slot = line_table[color_line];
   const std::string_view line(slot, strnlen(slot, RECORD_SIZE));
-  // Which bytes the line holds: a fragment whose first or last byte is not
-  // among them is not in the line, and is not searched for.
+  // Which bytes the line holds: a fragment with a byte that is not among
+  // them is not in the line, and is not searched for.
   bool holds[256] = {};
   for (const char byte : line) holds[static_cast<unsigned char>(byte)] = true;
+  const auto held = [&holds](char byte) { return holds[static_cast<unsigned char>(byte)]; };
   for (int row = 0; row < FRAGMENT_COUNT; ++row) {
     const std::string_view wanted = fragment(row);
-    if (!holds[static_cast<unsigned char>(wanted.front())] || !holds[static_cast<unsigned char>(wanted.back())])
-      continue;
+    if (!std::all_of(wanted.begin(), wanted.end(), held)) continue;
     if (line.find(wanted) != std::string_view::npos) {
       line_attr = colours[row];
       break;

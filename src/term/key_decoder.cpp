@@ -1,5 +1,7 @@
 #include "key_decoder.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include <cstring>
@@ -161,10 +163,10 @@ std::vector<KeyString> keys_of_entry(std::span<const KeyCapability> entry) {
                          cap.bytes[0] != static_cast<char>(ESC);
     const bool sequence = cap.bytes.size() >= 2 && cap.bytes[0] == static_cast<char>(ESC);
     if (!control && !sequence) continue;
-    const std::string_view name = cap.name;
-    for (const auto& n : NAMES) {
-      if (name == n.name) keys.push_back({cap.bytes, n.key});
-    }
+    // Each name is in the table once: the search ends where it is found.
+    const auto named =
+        std::find_if(std::begin(NAMES), std::end(NAMES), [&](const auto& n) { return n.name == cap.name; });
+    if (named != std::end(NAMES)) keys.push_back({cap.bytes, named->key});
   }
   return keys;
 }

@@ -51,19 +51,7 @@ struct Shown {
   bool must_clear = true;   // what is on the terminal is not known at all
 
   // Nothing known, at this size: after start-up, a resize, a resume.
-  void forget(Row new_rows, Col new_cols) {
-    rows = new_rows;
-    cols = new_cols;
-    cells.assign(static_cast<std::size_t>(rows.n * cols.n), UNKNOWN_CELL);
-    pen = UNKNOWN_LOOK;
-    line_drawing = -1;
-    cursor = {};
-    cursor_visible = -1;
-    region = {};
-    margin_mode = false;
-    margins = {};
-    must_clear = true;
-  }
+  void forget(Row new_rows, Col new_cols);
   ShownCell& at(Row row, Col col) { return cells[static_cast<std::size_t>(row.n * cols.n + col.n)]; }
   const ShownCell& at(Row row, Col col) const { return cells[static_cast<std::size_t>(row.n * cols.n + col.n)]; }
   // The row's cells, by column number.

@@ -105,7 +105,6 @@ void TerminalDisplay::begin() {
   // The model as it is now (blank) is not painted: the frame comes next, and
   // its first picture clears the terminal and sets the cursor's shape.
   last_ = kit::screen();
-  have_last_ = true;
 }
 
 void TerminalDisplay::enter() {
@@ -173,7 +172,7 @@ bool TerminalDisplay::cleared(const kit::Screen& s) const {
 }
 
 void TerminalDisplay::paint(const kit::Screen& s) {
-  if (!have_last_) return;
+  if (!last_) return;
   // A terminal that has not taken what it was sent (a stalled link) is sent
   // no more pictures: once it has, it gets the latest, as what differs.
   if (held_) {
@@ -183,8 +182,8 @@ void TerminalDisplay::paint(const kit::Screen& s) {
   painter_->use_repeat(queries_.repeats().value_or(false));
   // The target is made again from what changed since the model last shown,
   // which it brings up to date.
-  make_target(target_, s, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &last_ : nullptr);
-  if (!have_target_ && &s != &last_) last_ = s;
+  make_target(target_, s, shown_.rows, shown_.cols, *glyphs_, *attributes_, have_target_ ? &*last_ : nullptr);
+  if (!have_target_ && &s != &*last_) last_ = s;
   have_target_ = true;
   painter_->use_margins(queries_.margins().value_or(false));
   painter_->paint(shown_, target_, out_);
@@ -192,7 +191,8 @@ void TerminalDisplay::paint(const kit::Screen& s) {
 }
 
 void TerminalDisplay::paint_latest() {
-  if (!owed_) return paint(last_);
+  if (!last_) return;
+  if (!owed_) return paint(*last_);
   const kit::Screen latest = *owed_;
   owed_.reset();
   paint(latest);
@@ -200,7 +200,6 @@ void TerminalDisplay::paint_latest() {
 
 void TerminalDisplay::show(const kit::Screen& s) {
   if (!begun_) return;
-  have_last_ = true;
   paint(s);
 }
 
@@ -449,7 +448,7 @@ void TerminalDisplay::end() {
   rescue::disarm();
   signal_pipe::unwatch();
   begun_ = false;
-  have_last_ = false;
+  last_.reset();
   have_target_ = false;
   held_ = false;
   owed_.reset();

@@ -116,8 +116,10 @@ class TerminalDisplay final : public kit::Display {
   void rescue_undoes(const RescueFor& undo);
   Target target_;
   bool have_target_ = false;
-  kit::Screen last_{};  // the model last shown, which target_ was made from
-  bool have_last_ = false;
+  // The model last shown, which target_ was made from; none outside
+  // full-screen mode. Not made before begin(): a blank model made with the
+  // presenter would only be written over.
+  std::optional<kit::Screen> last_;
 };
 
 }  // namespace term

@@ -2,6 +2,8 @@
 // and copies of the screen and of areas.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tarnwick/kit/area.h"
 #include "tarnwick/kit/window.h"
 #include "scripted_display.h"
@@ -68,14 +70,23 @@ TEST_F(OutputTest, LineFeedLeavesTheCursorAtColumnZeroOfTheNextRow) {
 }
 
 TEST_F(OutputTest, WritingWrapsAtTheRightEdgeAndScrollsBelowTheBottom) {
-  kit::window_goto(18, 60);
-  kit::set_window_attr(0x1E);
-  kit::window_write("abcdef");  // four on row 18, then row 19 is below: scroll
-  EXPECT_EQ(row(17).substr(60), "abcd");
-  EXPECT_EQ(row(18).substr(0, 2), "ef");
-  EXPECT_EQ(cell(18, 2), (Cell{' ', 0x1E})) << "the opened row is in the current attribute";
-  EXPECT_EQ(window().row, 18);
-  EXPECT_EQ(window().col, 2);
+  // Text, and a printf argument, which goes in a row at a time.
+  const std::pair<const char*, void (*)(const char*)> writers[] = {
+      {"text", [](const char* text) { kit::window_write(text); }},
+      {"argument", [](const char* text) { kit::window_printf("%s", text); }},
+  };
+  for (const auto& [name, write] : writers) {
+    kit::clear_window(0x07);
+    kit::window_goto(18, 60);
+    kit::set_window_attr(0x1E);
+    write("abcdef");  // four on row 18, then row 19 is below: scroll
+    EXPECT_EQ(row(17).substr(60), "abcd") << name;
+    EXPECT_EQ(screen().at(20, 72).ch, 0xB3) << name << ": the border is left alone";
+    EXPECT_EQ(row(18).substr(0, 2), "ef") << name;
+    EXPECT_EQ(cell(18, 2), (Cell{' ', 0x1E})) << name << ": the opened row is in the current attribute";
+    EXPECT_EQ(window().row, 18) << name;
+    EXPECT_EQ(window().col, 2) << name;
+  }
 }
 
 TEST_F(OutputTest, ALineBreakOnTheBottomRowDoesNotScroll) {

@@ -19,16 +19,19 @@ inline void end_line(char* record, int delivered) { record[std::min(delivered, L
 // on (CR, Ctrl-Z, NUL) are all below it, so the rules then leave those
 // bytes where they are and the line is those bytes, whatever follows them.
 // Looked at 16 bytes at a time; the last block overlaps the one before it.
+// Only the least byte matters: the blocks are folded into their least
+// bytes, and those are compared once.
 inline bool plain_line(const char* record) {
   using Block = unsigned char __attribute__((vector_size(16)));
   static_assert('\r' < 0x1B && '\x1a' < 0x1B);
   static_assert(LINE_TEXT_LEN > 48 && LINE_TEXT_LEN <= 64);
-  const auto low_bytes = [record](int start) {
+  const auto block = [record](int start) {
     Block bytes;
     std::memcpy(&bytes, record + start, sizeof bytes);
-    return bytes < 0x1B;
+    return bytes;
   };
-  const auto found = low_bytes(0) | low_bytes(16) | low_bytes(32) | low_bytes(LINE_TEXT_LEN - 16);
+  const auto least = [](Block a, Block b) { return a < b ? a : b; };
+  const auto found = least(least(block(0), block(16)), least(block(32), block(LINE_TEXT_LEN - 16))) < 0x1B;
   std::uint64_t halves[2];
   static_assert(sizeof halves == sizeof found);
   std::memcpy(halves, &found, sizeof halves);
