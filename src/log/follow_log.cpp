@@ -211,7 +211,9 @@ namespace {
 // from the part that the last look left.
 LogChanges read_stream_on() {
   char records[RECORDS_AT_ONCE + 1][RECORD_SIZE];
-  char* const bytes = records[0];
+  // The records as one stretch of bytes: the part left last time, then what
+  // the read brings, across records.
+  char* const bytes = reinterpret_cast<char*>(records);
   std::memcpy(bytes, stream_part, static_cast<std::size_t>(stream_part_size));
   const int got = sys::file_read_stream(follower.stream_fd, bytes + stream_part_size, RECORDS_AT_ONCE * RECORD_SIZE);
   const int lines_before = num_lines;
