@@ -396,7 +396,7 @@ void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col,
   }
   const std::size_t best_other = std::min({spaces, repeated, erase_line});
   if (erase_gives_it && !ech_.empty()) {
-    erase_chars = to_pen + ech_.length(count);
+    erase_chars = to_pen + erase_cells(count).size();
     // Whether the cursor must then move on past cells already shown matters
     // only where the erase may be the cheapest.
     if (erase_chars <= best_other) {
