@@ -586,16 +586,29 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     const bool blank = is_blank(want.glyph);
     const bool alone = col + 1 == end || !(want_row[col.n + 1] == want);
     if (alone && (!blank || spaces_win(shown, 1))) {
-      // One glyph, the commonest case in text (a blank between words too).
+      // Glyphs each unlike the next, the commonest case in text (a blank
+      // between words too): it and those after it that changed and go
+      // alone in its set take one move, one pen and one set. A run ends at
+      // the right margin, so only its last cell can leave the cursor
+      // anywhere but on the next.
+      const bool line_drawing = glyphs_[static_cast<std::uint8_t>(want.glyph)].line_drawing;
+      const auto goes_along = [&](Col c) {
+        const ShownCell cell = want_row[c.n];
+        const bool its_alone = c + 1 == end || !(want_row[c.n + 1] == cell);
+        return !(cell == have_row[c.n]) && its_alone && glyphs_[static_cast<std::uint8_t>(cell.glyph)].line_drawing == line_drawing &&
+               (!is_blank(cell.glyph) || spaces_win(shown, 1));
+      };
       move(shown, run.row, col, out);
-      const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
       set_pen(shown, want.look, out);
-      set_line_drawing(shown, g.line_drawing, out);
-      if (g.size == 1) out.push_back(g.bytes[0]);
-      else out.append(g.bytes, g.size);
-      have_row[col.n] = want;
-      advance(shown, run.row, col);
-      ++col;
+      set_line_drawing(shown, line_drawing, out);
+      do {
+        const Glyph& g = glyphs_[static_cast<std::uint8_t>(want_row[col.n].glyph)];
+        if (g.size == 1) out.push_back(g.bytes[0]);
+        else out.append(g.bytes, g.size);
+        have_row[col.n] = want_row[col.n];
+        ++col;
+      } while (col < end && goes_along(col));
+      advance(shown, run.row, col - 1);
       continue;
     }
     // Cells alike: one glyph, up to the last that changed.
