@@ -497,17 +497,22 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
 // or column by column where most of its runs are single cells apart: the
 // sides of a box then go down a column with a cell's move each.
 bool Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
+  // The looks of the runs as they come, the pen's first.
   looks_.clear();
-  if (shown.pen != UNKNOWN_LOOK) looks_.push_back(shown.pen);
   for (const Run& run : found_) {
     if (std::find(looks_.begin(), looks_.end(), run.look) == looks_.end()) looks_.push_back(run.look);
   }
+  const auto pen = std::find(looks_.begin(), looks_.end(), shown.pen);
+  if (pen != looks_.end()) std::rotate(looks_.begin(), pen, pen + 1);
   if (cheapest_pen_next) {
     bool moved = false;
-    for (std::size_t i = 1; i < looks_.size(); ++i) {
+    // Each next from the one before: the first from the pen, unless it is the pen's or the pen is unknown.
+    const bool from_pen = shown.pen != UNKNOWN_LOOK && pen == looks_.end();
+    for (std::size_t i = from_pen ? 0 : 1; i < looks_.size(); ++i) {
+      const Look before = i == 0 ? shown.pen : looks_[i - 1];
       std::size_t next = i;
       for (std::size_t j = i + 1; j < looks_.size(); ++j) {
-        if (attributes_.cost(looks_[i - 1], looks_[j]) < attributes_.cost(looks_[i - 1], looks_[next])) next = j;
+        if (attributes_.cost(before, looks_[j]) < attributes_.cost(before, looks_[next])) next = j;
       }
       std::rotate(looks_.begin() + static_cast<std::ptrdiff_t>(i), looks_.begin() + static_cast<std::ptrdiff_t>(next),
                   looks_.begin() + static_cast<std::ptrdiff_t>(next + 1));

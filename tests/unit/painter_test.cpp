@@ -653,3 +653,18 @@ TEST_P(PainterTest, ALineInAtTheTopStartsAtItsTextAndChangesThePenLittle) {
   const std::size_t beside = step.find("\x1b[97m "), sides = step.find("\x1b[34;47m");
   EXPECT_LT(beside, sides) << testing::PrintToString(step);
 }
+
+// A few cells in two looks, neither the pen's: the one the pen changes to more cheaply goes
+// first, though the other comes first on the screen.
+TEST_P(PainterTest, OfFewRunsTheLookNearestThePenGoesFirst) {
+  if (attributes_.mode() == term::ColourMode::none) return;  // every look is one
+  kit::Screen s = frame();
+  show_changes(s);
+  s.at(12, 20) = {'p', 0x1E};  // leaves the pen yellow on blue
+  show_changes(s, Then::go_on);
+  s.at(5, 20) = {'a', 0x4F};   // white on red: both colours change
+  s.at(15, 20) = {'b', 0x1F};  // white on blue: the foreground alone
+  const std::string step = show_changes(s, Then::go_on);
+  ASSERT_TRUE(shows(s));
+  EXPECT_LT(step.find('b'), step.find('a')) << testing::PrintToString(step);
+}
