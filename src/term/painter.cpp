@@ -178,24 +178,24 @@ Look Painter::most_common_blank(const Target& target, Span<Row> rows, Span<Col> 
   std::array<Look, LOOKS> looks{};
   std::array<int, LOOKS> counts{};
   std::size_t used = 0;
-  Look last = UNKNOWN_LOOK;
-  std::size_t last_index = LOOKS;
   for (Row r = rows.first; r <= rows.last; ++r) {
-    const ShownCell* cells = target.row_start(r);
-    for (int c = cols.first.n; c <= cols.last.n; ++c) {
-      const ShownCell& cell = cells[c];
+    const ShownCell* const row = target.row_start(r);
+    const ShownCell* const end = row + cols.last.n + 1;
+    const ShownCell* from = row + cols.first.n;
+    while (from < end) {
+      // Cells alike side by side, counted together.
+      const ShownCell cell = *from;
+      const ShownCell* const to = std::find_if_not(from, end, [cell](const ShownCell& other) { return other == cell; });
+      const auto alike = static_cast<int>(to - from);
+      from = to;
       if (!is_blank(cell.glyph)) continue;
-      if (cell.look != last || last_index == LOOKS) {
-        std::size_t i = 0;
-        while (i < used && looks[i] != cell.look) ++i;
-        if (i == used) {
-          if (used == LOOKS) continue;
-          looks[used++] = cell.look;
-        }
-        last = cell.look;
-        last_index = i;
+      std::size_t i = 0;
+      while (i < used && looks[i] != cell.look) ++i;
+      if (i == used) {
+        if (used == LOOKS) continue;
+        looks[used++] = cell.look;
       }
-      ++counts[last_index];
+      counts[i] += alike;
     }
   }
   Look best = UNKNOWN_LOOK;

@@ -668,3 +668,21 @@ TEST_P(PainterTest, OfFewRunsTheLookNearestThePenGoesFirst) {
   ASSERT_TRUE(shows(s));
   EXPECT_LT(step.find('b'), step.find('a')) << testing::PrintToString(step);
 }
+
+// The clear leaves the blank of the most cells, however many stretches they lie in: here the
+// rows of a window's blanks, not the many single blanks between letters below them.
+TEST_P(PainterTest, TheClearLeavesTheBlankOfTheMostCells) {
+  if (!GetParam().caps.bce) return;  // the clear leaves the terminal's own colours
+  kit::Screen s;
+  kit::blank_screen(s);
+  fill(s, 0, 0, 19, 79, ' ', 0x1F);
+  for (int col = 0; col < kit::SCREEN_COLS; ++col) fill(s, 20, col, 24, col, col % 2 == 0 ? 'x' : ' ', 0x4F);
+  term::Target target;
+  term::make_target(target, s, term::Row{vterm_.rows()}, term::Col{vterm_.cols()}, glyphs_, attributes_);
+  std::string expected;
+  attributes_.change(expected, term::UNKNOWN_LOOK, target.at(term::Row{0}, term::Col{0}).look);
+  expected += caps_.clear;
+  const std::string first = show(s);
+  ASSERT_TRUE(shows(s));
+  EXPECT_EQ(first.substr(0, expected.size()), expected) << testing::PrintToString(first);
+}
