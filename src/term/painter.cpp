@@ -178,24 +178,24 @@ Look Painter::most_common_blank(const Target& target, Span<Row> rows, Span<Col> 
   std::array<Look, LOOKS> looks{};
   std::array<int, LOOKS> counts{};
   std::size_t used = 0;
-  Look last = UNKNOWN_LOOK;
-  std::size_t last_index = LOOKS;
   for (Row r = rows.first; r <= rows.last; ++r) {
-    const ShownCell* cells = target.row_start(r);
-    for (int c = cols.first.n; c <= cols.last.n; ++c) {
-      const ShownCell& cell = cells[c];
+    const ShownCell* const row = target.row_start(r);
+    const ShownCell* const end = row + cols.last.n + 1;
+    const ShownCell* from = row + cols.first.n;
+    while (from < end) {
+      // Cells alike side by side, counted together.
+      const ShownCell cell = *from;
+      const ShownCell* const to = std::find_if_not(from, end, [cell](const ShownCell& other) { return other == cell; });
+      const auto alike = static_cast<int>(to - from);
+      from = to;
       if (!is_blank(cell.glyph)) continue;
-      if (cell.look != last || last_index == LOOKS) {
-        std::size_t i = 0;
-        while (i < used && looks[i] != cell.look) ++i;
-        if (i == used) {
-          if (used == LOOKS) continue;
-          looks[used++] = cell.look;
-        }
-        last = cell.look;
-        last_index = i;
+      std::size_t i = 0;
+      while (i < used && looks[i] != cell.look) ++i;
+      if (i == used) {
+        if (used == LOOKS) continue;
+        looks[used++] = cell.look;
       }
-      ++counts[last_index];
+      counts[i] += alike;
     }
   }
   Look best = UNKNOWN_LOOK;
@@ -396,7 +396,7 @@ void Painter::paint_blanks(Shown& shown, const Target& target, Row row, Col col,
   }
   const std::size_t best_other = std::min({spaces, repeated, erase_line});
   if (erase_gives_it && !ech_.empty()) {
-    erase_chars = to_pen + ech_.length(count);
+    erase_chars = to_pen + erase_cells(count).size();
     // Whether the cursor must then move on past cells already shown matters
     // only where the erase may be the cheapest.
     if (erase_chars <= best_other) {
@@ -497,17 +497,22 @@ void Painter::find_runs(const Shown& shown, const Target& target) {
 // or column by column where most of its runs are single cells apart: the
 // sides of a box then go down a column with a cell's move each.
 bool Painter::order_runs(const Shown& shown, bool cheapest_pen_next) {
+  // The looks of the runs as they come, the pen's first.
   looks_.clear();
-  if (shown.pen != UNKNOWN_LOOK) looks_.push_back(shown.pen);
   for (const Run& run : found_) {
     if (std::find(looks_.begin(), looks_.end(), run.look) == looks_.end()) looks_.push_back(run.look);
   }
+  const auto pen = std::find(looks_.begin(), looks_.end(), shown.pen);
+  if (pen != looks_.end()) std::rotate(looks_.begin(), pen, pen + 1);
   if (cheapest_pen_next) {
     bool moved = false;
-    for (std::size_t i = 1; i < looks_.size(); ++i) {
+    // Each next from the one before: the first from the pen, unless it is the pen's or the pen is unknown.
+    const bool from_pen = shown.pen != UNKNOWN_LOOK && pen == looks_.end();
+    for (std::size_t i = from_pen ? 0 : 1; i < looks_.size(); ++i) {
+      const Look before = i == 0 ? shown.pen : looks_[i - 1];
       std::size_t next = i;
       for (std::size_t j = i + 1; j < looks_.size(); ++j) {
-        if (attributes_.cost(looks_[i - 1], looks_[j]) < attributes_.cost(looks_[i - 1], looks_[next])) next = j;
+        if (attributes_.cost(before, looks_[j]) < attributes_.cost(before, looks_[next])) next = j;
       }
       std::rotate(looks_.begin() + static_cast<std::ptrdiff_t>(i), looks_.begin() + static_cast<std::ptrdiff_t>(next),
                   looks_.begin() + static_cast<std::ptrdiff_t>(next + 1));
@@ -586,16 +591,29 @@ void Painter::paint_run(Shown& shown, const Target& target, Run run, std::string
     const bool blank = is_blank(want.glyph);
     const bool alone = col + 1 == end || !(want_row[col.n + 1] == want);
     if (alone && (!blank || spaces_win(shown, 1))) {
-      // One glyph, the commonest case in text (a blank between words too).
+      // Glyphs each unlike the next, the commonest case in text (a blank
+      // between words too): it and those after it that changed and go
+      // alone in its set take one move, one pen and one set. A run ends at
+      // the right margin, so only its last cell can leave the cursor
+      // anywhere but on the next.
+      const bool line_drawing = glyphs_[static_cast<std::uint8_t>(want.glyph)].line_drawing;
+      const auto goes_along = [&](Col c) {
+        const ShownCell cell = want_row[c.n];
+        const bool its_alone = c + 1 == end || !(want_row[c.n + 1] == cell);
+        return !(cell == have_row[c.n]) && its_alone && glyphs_[static_cast<std::uint8_t>(cell.glyph)].line_drawing == line_drawing &&
+               (!is_blank(cell.glyph) || spaces_win(shown, 1));
+      };
       move(shown, run.row, col, out);
-      const Glyph& g = glyphs_[static_cast<std::uint8_t>(want.glyph)];
       set_pen(shown, want.look, out);
-      set_line_drawing(shown, g.line_drawing, out);
-      if (g.size == 1) out.push_back(g.bytes[0]);
-      else out.append(g.bytes, g.size);
-      have_row[col.n] = want;
-      advance(shown, run.row, col);
-      ++col;
+      set_line_drawing(shown, line_drawing, out);
+      do {
+        const Glyph& g = glyphs_[static_cast<std::uint8_t>(want_row[col.n].glyph)];
+        if (g.size == 1) out.push_back(g.bytes[0]);
+        else out.append(g.bytes, g.size);
+        have_row[col.n] = want_row[col.n];
+        ++col;
+      } while (col < end && goes_along(col));
+      advance(shown, run.row, col - 1);
       continue;
     }
     // Cells alike: one glyph, up to the last that changed.

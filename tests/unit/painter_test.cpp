@@ -524,31 +524,61 @@ TEST_P(PainterTest, AStepTheModelNotesGoesOutAsAScroll) {
   EXPECT_GT(unnoted.size(), 2 * step.size()) << "drawn again as far as the rows differ";
 }
 
-// Where box characters go through the line-drawing set, a blank after one costs the switch
-// back as well: at the end of a row the erase of the line is then the shorter.
-TEST(PainterLineDrawing, ABlankAfterABoxCharacterAtARowsEndGoesOutAsTheErase) {
-  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
-  const Capabilities caps = xterm();
-  const term::GlyphTable glyphs("ANSI_X3.4-1968", caps.acsc);
-  ASSERT_TRUE(glyphs[0xC4].line_drawing);
-  const term::Attributes attributes(caps);
-  term::Painter painter(caps, glyphs, attributes);
-  term::Shown shown;
-  shown.forget(term::Row{kit::SCREEN_ROWS}, term::Col{kit::SCREEN_COLS});
-  const auto paint = [&](const kit::Screen& model) {
+// An xterm whose box characters go through the line-drawing set, as in an ASCII locale.
+class PainterLineDrawing : public testing::Test {
+ protected:
+  PainterLineDrawing()
+      : locale_(std::setlocale(LC_ALL, "C")),
+        caps_(xterm()),
+        glyphs_("ANSI_X3.4-1968", caps_.acsc),
+        attributes_(caps_),
+        painter_(caps_, glyphs_, attributes_) {
+    shown_.forget(term::Row{kit::SCREEN_ROWS}, term::Col{kit::SCREEN_COLS});
+  }
+  ~PainterLineDrawing() override { std::setlocale(LC_ALL, "C.UTF-8"); }
+
+  std::string paint(const kit::Screen& model) {
     term::Target target;
-    term::make_target(target, model, shown.rows, shown.cols, glyphs, attributes);
+    term::make_target(target, model, shown_.rows, shown_.cols, glyphs_, attributes_);
     std::string out;
-    painter.paint(shown, target, out);
+    painter_.paint(shown_, target, out);
     return out;
-  };
+  }
+
+  const char* locale_;
+  const Capabilities caps_;
+  const term::GlyphTable glyphs_;
+  const term::Attributes attributes_;
+  term::Painter painter_;
+  term::Shown shown_;
+};
+
+// A blank after a box character costs the switch back as well: at the end of a row the erase
+// of the line is then the shorter.
+TEST_F(PainterLineDrawing, ABlankAfterABoxCharacterAtARowsEndGoesOutAsTheErase) {
+  ASSERT_NE(locale_, nullptr);
+  ASSERT_TRUE(glyphs_[0xC4].line_drawing);
   kit::Screen s = frame();
   paint(s);
   s.at(12, 78) = {0xC4, 0x1F};
   s.at(12, 79) = {' ', 0x1F};
   const std::string step = paint(s);
-  EXPECT_NE(step.find(caps.el), std::string::npos) << testing::PrintToString(step);
-  std::setlocale(LC_ALL, "C.UTF-8");
+  EXPECT_NE(step.find(caps_.el), std::string::npos) << testing::PrintToString(step);
+}
+
+// Glyphs unlike their neighbours go out one after another, each in its set, up to the first of
+// several alike, which go out together.
+TEST_F(PainterLineDrawing, GlyphsInARowGoOutEachInItsSetAndAlikeOnesTogether) {
+  ASSERT_NE(locale_, nullptr);
+  kit::Screen s = frame();
+  fill(s, 12, 10, 12, 40, 'x', 0x0F);
+  paint(s);
+  text(s, 12, 10, "a b", 0x0F);
+  s.at(12, 13) = {0xC4, 0x0F};
+  s.at(12, 14) = {'c', 0x0F};
+  fill(s, 12, 15, 12, 40, ' ', 0x0F);
+  const std::string step = paint(s);
+  EXPECT_NE(step.find("a b\x1b(0q\x1b(Bc\x1b[26X"), std::string::npos) << testing::PrintToString(step);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PainterTest,
@@ -622,4 +652,37 @@ TEST_P(PainterTest, ALineInAtTheTopStartsAtItsTextAndChangesThePenLittle) {
   // The window's last column is bright white on black, the line yellow on black.
   const std::size_t beside = step.find("\x1b[97m "), sides = step.find("\x1b[34;47m");
   EXPECT_LT(beside, sides) << testing::PrintToString(step);
+}
+
+// A few cells in two looks, neither the pen's: the one the pen changes to more cheaply goes
+// first, though the other comes first on the screen.
+TEST_P(PainterTest, OfFewRunsTheLookNearestThePenGoesFirst) {
+  if (attributes_.mode() == term::ColourMode::none) return;  // every look is one
+  kit::Screen s = frame();
+  show_changes(s);
+  s.at(12, 20) = {'p', 0x1E};  // leaves the pen yellow on blue
+  show_changes(s, Then::go_on);
+  s.at(5, 20) = {'a', 0x4F};   // white on red: both colours change
+  s.at(15, 20) = {'b', 0x1F};  // white on blue: the foreground alone
+  const std::string step = show_changes(s, Then::go_on);
+  ASSERT_TRUE(shows(s));
+  EXPECT_LT(step.find('b'), step.find('a')) << testing::PrintToString(step);
+}
+
+// The clear leaves the blank of the most cells, however many stretches they lie in: here the
+// rows of a window's blanks, not the many single blanks between letters below them.
+TEST_P(PainterTest, TheClearLeavesTheBlankOfTheMostCells) {
+  if (!GetParam().caps.bce) return;  // the clear leaves the terminal's own colours
+  kit::Screen s;
+  kit::blank_screen(s);
+  fill(s, 0, 0, 19, 79, ' ', 0x1F);
+  for (int col = 0; col < kit::SCREEN_COLS; ++col) fill(s, 20, col, 24, col, col % 2 == 0 ? 'x' : ' ', 0x4F);
+  term::Target target;
+  term::make_target(target, s, term::Row{vterm_.rows()}, term::Col{vterm_.cols()}, glyphs_, attributes_);
+  std::string expected;
+  attributes_.change(expected, term::UNKNOWN_LOOK, target.at(term::Row{0}, term::Col{0}).look);
+  expected += caps_.clear;
+  const std::string first = show(s);
+  ASSERT_TRUE(shows(s));
+  EXPECT_EQ(first.substr(0, expected.size()), expected) << testing::PrintToString(first);
 }
