@@ -12,6 +12,39 @@ namespace {
 // Two cells of the model alike: as one word, one compare and no branch between.
 bool same_cell(kit::Cell a, kit::Cell b) { return std::bit_cast<std::uint16_t>(a) == std::bit_cast<std::uint16_t>(b); }
 
+// Whether row `r` of `a` shows what row `from` of `b` does.
+bool same_row(const kit::Screen& a, int r, const kit::Screen& b, int from) {
+  return std::memcmp(&a.at(r, 0), &b.at(from, 0), sizeof(kit::Cell) * kit::SCREEN_COLS) == 0;
+}
+
+// Whether the first of `rows` of the model that changed shows what the row above it showed.
+bool moved_down(const kit::Screen& model, const kit::Screen& record, int rows) {
+  for (int r = 0; r < rows; ++r) {
+    if (!same_row(model, r, record, r)) return r > 0 && same_row(model, r, record, r - 1);
+  }
+  return false;
+}
+
+// A row of the model that moved by one shows cells the target has already,
+// in the row it came from: they are copied from there, not made again, and
+// the record of the row brought up to date. The rows are taken in the order
+// that comes to such a row before the one it came from: from the top where
+// rows moved up, from the bottom where they moved down (a row whose source
+// was taken in first no longer matches the record there, and is made as
+// any other).
+void take_moved_rows(Target& t, const kit::Screen& model, kit::Screen& record, Place at, int shown_rows, int shown_cols) {
+  const int step = moved_down(model, record, shown_rows) ? -1 : 1;
+  for (int i = 0; i < shown_rows; ++i) {
+    const int r = step > 0 ? i : shown_rows - 1 - i;
+    const int from = r + step;
+    if (from < 0 || from >= shown_rows || same_row(model, r, record, r) || !same_row(model, r, record, from)) continue;
+    ShownCell* row = &t.cells[static_cast<std::size_t>((at.row.n + r) * t.cols.n + at.col.n)];
+    std::memcpy(row, row + step * t.cols.n, static_cast<std::size_t>(shown_cols) * sizeof(ShownCell));
+    std::memcpy(&record.at(r, 0), &model.at(r, 0), sizeof(kit::Cell) * kit::SCREEN_COLS);
+    t.note_changed(at.row + r, at.col, at.col + shown_cols - 1);
+  }
+}
+
 }  // namespace
 
 Place place_model(Row rows, Col cols) {
@@ -41,6 +74,9 @@ void make_target(Target& t, const kit::Screen& model, Row rows, Col cols, const 
   const auto convert = [&](const kit::Cell& cell) {
     return ShownCell{glyphs.canonical(cell.ch), attributes.look_of(cell.attr)};
   };
+  if (compared != nullptr && record != nullptr && record->row_moves != model.row_moves) {
+    take_moved_rows(t, model, *record, at, shown_rows, shown_cols);
+  }
   for (int r = 0; r < shown_rows; ++r) {
     const kit::Cell* now = &model.at(r, 0);
     ShownCell* row = &t.cells[static_cast<std::size_t>((at.row.n + r) * cols.n + at.col.n)];

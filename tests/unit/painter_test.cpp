@@ -503,6 +503,22 @@ TEST_P(PainterTest, APageOfStepsSettlesOnceAtTheEnd) {
   }
 }
 
+// Rows that moved one way or the other, older lines coming in at the bottom or newer at the
+// top: after each step the terminal shows the model.
+TEST_P(PainterTest, StepsEitherWayShowTheModel) {
+  for (const int way : {-1, 1}) {
+    kit::Screen s = frame();
+    show_lines(s, 200);
+    show_changes(s);
+    for (int step = 1; step <= 3; ++step) {
+      show_lines(s, 200 + way * step);
+      ++s.row_moves;
+      show_changes(s);
+      ASSERT_TRUE(shows(s)) << (way < 0 ? "older" : "newer") << " lines, step " << step;
+    }
+  }
+}
+
 // Rows are looked for as moved only where the model says they moved; where it says nothing,
 // the picture is still right, drawn cell by cell.
 TEST_P(PainterTest, AStepTheModelNotesGoesOutAsAScroll) {
