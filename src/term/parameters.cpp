@@ -1,7 +1,7 @@
 #include "parameters.h"
 
-#include <utility>
 #include <charconv>
+#include <utility>
 
 #include "capabilities.h"
 

@@ -544,14 +544,15 @@ TEST_P(PainterTest, AStepTheModelNotesGoesOutAsAScroll) {
 class PainterLineDrawing : public testing::Test {
  protected:
   PainterLineDrawing()
-      : locale_(std::setlocale(LC_ALL, "C")),
+      : previous_locale_(std::setlocale(LC_ALL, nullptr)),
+        locale_(std::setlocale(LC_ALL, "C")),
         caps_(xterm()),
         glyphs_("ANSI_X3.4-1968", caps_.acsc),
         attributes_(caps_),
         painter_(caps_, glyphs_, attributes_) {
     shown_.forget(term::Row{kit::SCREEN_ROWS}, term::Col{kit::SCREEN_COLS});
   }
-  ~PainterLineDrawing() override { std::setlocale(LC_ALL, "C.UTF-8"); }
+  ~PainterLineDrawing() override { std::setlocale(LC_ALL, previous_locale_.c_str()); }
 
   std::string paint(const kit::Screen& model) {
     term::Target target;
@@ -561,6 +562,7 @@ class PainterLineDrawing : public testing::Test {
     return out;
   }
 
+  const std::string previous_locale_;  // given back at the end
   const char* locale_;
   const Capabilities caps_;
   const term::GlyphTable glyphs_;
